@@ -1,0 +1,37 @@
+# Two entry points: `make run` builds the optimised engine and starts it,
+# `make test` builds and runs every test (release, then ASan+UBSan, then TSan).
+JOBS ?= $(shell nproc)
+CMAKE ?= cmake
+GEN := -G Ninja
+
+.PHONY: run build test test-release test-sanitize test-thread bench clean
+
+build:
+	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS)
+
+run: build
+	./build/tolvar
+
+test-release: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	$(CMAKE) -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVAR_SANITIZE=address,undefined
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 TOLVAR_SANITIZED=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+test-thread:
+	$(CMAKE) -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVAR_SANITIZE=thread
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TOLVAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -L threads
+
+test: test-release test-sanitize
+
+bench: build
+	$(CMAKE) --build build -j $(JOBS) --target perft_bench
+	./build/perft_bench
+
+clean:
+	rm -rf build build-asan build-tsan

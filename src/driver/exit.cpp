@@ -1,0 +1,13 @@
+#include "driver/exit.h"
+
+#include <cstdlib>
+
+#include "driver/shared.h"
+
+void ShutdownAndExit(int code) {
+  if (shared != nullptr) {
+    shared->stop_now = 1;
+    shared->quit_threads = 1;
+  }
+  std::exit(code);
+}
