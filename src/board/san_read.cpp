@@ -1,0 +1,200 @@
+#include "board/san_read.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/apply.h"
+#include "board/attack_tests.h"
+#include "board/coord_read.h"
+#include "board/movegen.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+#include "search/record.h"
+
+Move ponder_legal_moves[kMoveCandidateRoom];
+int32_t ponder_legal_count = 0;
+
+namespace {
+
+constexpr int kWorkSize = 128;
+
+// The leading piece letter has no lower-case "b": a leading b is the b-file.
+constexpr const char* kLeadingPieceLetters = "  PpNnBBRrQqKk";
+
+constexpr const char* kKingSideWords[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
+constexpr const char* kQueenSideWords[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
+
+bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+bool IsOneOf(const char* text, const char* const* words, int count) {
+  for (int i = 0; i < count; i++)
+    if (std::strcmp(text, words[i]) == 0) return true;
+  return false;
+}
+
+void CutAtFirst(char* text, char mark) {
+  if (char* found = std::strchr(text, mark)) *found = '\0';
+}
+
+void RemoveLast(char* text, int& length) { text[--length] = '\0'; }
+
+void RemoveFirst(char* text, int& length) {
+  std::memmove(text, text + 1, length);
+  length--;
+}
+
+MovePattern EmptyPattern() { return MovePattern{0, -1, -1, -1, -1, 0, 0, 0}; }
+
+// Reads the castling words; false when `work` is none of them.
+bool ReadCastlingWord(const char* work, int side, MovePattern& pattern) {
+  const bool king_side = IsOneOf(work, kKingSideWords, 6);
+  const bool queen_side = IsOneOf(work, kQueenSideWords, 6);
+  if (!king_side && !queen_side) return false;
+  pattern.piece = kKing;
+  pattern.from_file = 4;
+  pattern.to_file = king_side ? 6 : 2;
+  pattern.from_rank = pattern.to_rank = side ? 0 : 7;
+  return true;
+}
+
+// Takes the text apart from both ends: check mark, promotion, destination,
+// piece letter, capture mark, then what is left names the source.
+MovePattern ReadPattern(char* work, int side) {
+  MovePattern pattern = EmptyPattern();
+  if (ReadCastlingWord(work, side, pattern)) return pattern;
+
+  if (work[0] == 'b' && work[1] == 'b') work[0] = 'B';
+  if (char* plus = std::strchr(work, '+')) {
+    *plus = '\0';
+    pattern.gives_check = 1;
+  }
+  int length = static_cast<int>(std::strlen(work));
+  if (char* equals = std::strchr(work, '=')) {
+    const int type = PieceLetterType(equals[1]);
+    // A letter that names no piece is a demand no move can meet.
+    pattern.promotion = type < 0 ? 7 : type;
+    *equals = '\0';
+    length = static_cast<int>(equals - work);
+  } else if (length > 0 && PieceLetterType(work[length - 1]) >= 0) {
+    pattern.promotion = PieceLetterType(work[length - 1]);
+    RemoveLast(work, length);
+  }
+  if (length > 0 && IsRankDigit(work[length - 1])) {
+    pattern.to_rank = work[length - 1] - '1';
+    RemoveLast(work, length);
+  }
+  if (length > 0 && IsFileLetter(work[length - 1])) {
+    pattern.to_file = work[length - 1] - 'a';
+    RemoveLast(work, length);
+  }
+  if (length > 0 && std::strchr(kLeadingPieceLetters, work[0]) != nullptr) {
+    pattern.piece = PieceLetterType(work[0]);
+    RemoveFirst(work, length);
+    if (length == 0) {
+      if (pattern.piece == 0) pattern.piece = kPawn;
+      return pattern;
+    }
+  }
+  if (length > 0 && work[length - 1] == 'x') {
+    pattern.capture = 1;
+    RemoveLast(work, length);
+  }
+  if (length > 0) {
+    if (IsFileLetter(work[0])) {
+      pattern.from_file = work[0] - 'a';
+      if (length == 2) {
+        if (IsRankDigit(work[1]))
+          pattern.from_rank = work[1] - '1';
+        else
+          pattern.piece = -1;
+      }
+    } else if (IsRankDigit(work[0])) {
+      pattern.from_rank = work[0] - '1';
+    } else {
+      pattern.piece = -1;
+    }
+  }
+  if (pattern.piece == 0) pattern.piece = kPawn;
+  return pattern;
+}
+
+bool FitsPattern(Move move, const MovePattern& p) {
+  if (p.piece != 0 && Piece(move) != p.piece) return false;
+  if (p.from_file >= 0 && File(From(move)) != p.from_file) return false;
+  if (p.capture && Captured(move) == 0) return false;
+  if (p.promotion != 0 && Promote(move) != p.promotion) return false;
+  if (p.from_rank >= 0 && Rank(From(move)) != p.from_rank) return false;
+  if (p.to_file >= 0 && File(To(move)) != p.to_file) return false;
+  if (p.to_rank >= 0 && Rank(To(move)) != p.to_rank) return false;
+  return true;
+}
+
+// Plays the move at scratch ply 65 and keeps it when the mover's king is safe
+// and, when demanded, the opponent's king is attacked.
+bool PassesLegalityTests(SearchRecord* record, Move move, int side, bool must_check) {
+  ApplyMove(record, kScratchPly, move, side);
+  bool keep = !IsSquareAttackedBy(record, record->pos.king_square[side], 1 - side);
+  if (keep && must_check) {
+    const int king = record->pos.king_square[1 - side];
+    keep = king != kNoSquare && IsSquareAttackedBy(record, king, side);
+  }
+  RetractMove(record, kScratchPly, move, side);
+  return keep;
+}
+
+}  // namespace
+
+int PieceLetterType(char c) {
+  if (c == '\0') return -1;
+  const char* found = std::strchr(kPieceLetters, c);
+  return found ? static_cast<int>(found - kPieceLetters) / 2 : -1;
+}
+
+int CollectMoveCandidates(SearchRecord* record, int side, int use_ponder_list, Move* list) {
+  if (use_ponder_list) {
+    const int count = std::clamp<int>(ponder_legal_count, 0, kMoveCandidateRoom);
+    std::copy(ponder_legal_moves, ponder_legal_moves + count, list);
+    return count;
+  }
+  Move* end = GenerateCaptureMoves(record, kScratchPly, side, list);
+  end = GenerateQuietMoves(record, kScratchPly, side, end);
+  return static_cast<int>(end - list);
+}
+
+Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silent, int use_ponder_list) {
+  CutAtFirst(text, '!');
+  CutAtFirst(text, '?');
+  if (text[0] == '\0') return 0;
+  if (IsFileLetter(text[0]) && IsRankDigit(text[1]) && IsFileLetter(text[2]) && IsRankDigit(text[3]))
+    return ParseCoordinateMove(record, text, ply, side, silent, use_ponder_list);
+
+  record->ply_status[kScratchPly] = record->ply_status[ply];
+  char work[kWorkSize];
+  std::strncpy(work, text, kWorkSize - 1);
+  work[kWorkSize - 1] = '\0';
+  CutAtFirst(work, '#');
+  const MovePattern pattern = ReadPattern(work, side);
+
+  Move candidates[kMoveCandidateRoom];
+  const int count = CollectMoveCandidates(record, side, use_ponder_list, candidates);
+  int remaining = 0;
+  Move found = 0;
+  for (int i = 0; i < count; i++) {
+    const Move move = candidates[i];
+    if (!FitsPattern(move, pattern)) continue;
+    if (!use_ponder_list && !PassesLegalityTests(record, move, side, pattern.gives_check != 0)) continue;
+    remaining++;
+    found = move;
+  }
+  if (remaining == 1) return found;
+  if (!silent) {
+    if (pattern.piece == -1)
+      PrintMasked(PRINT_ALWAYS, "Illegal move (unrecognizable): %s\n", text);
+    else if (remaining == 0)
+      PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
+    else
+      PrintMasked(PRINT_ALWAYS, "Illegal move (ambiguous): %s\n", text);
+  }
+  return 0;
+}
