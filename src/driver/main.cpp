@@ -1,10 +1,4 @@
-// Program entry (start-up order grows as the subsystems land).
-#include "driver/exit.h"
-#include "driver/records.h"
+// Program entry: everything happens in RunProgram, which never returns.
+#include "driver/entry.h"
 
-int main() {
-  CreateSharedRecord();
-  SetSharedDefaults(shared);
-  CreateRootRecord();
-  ShutdownAndExit(0);
-}
+int main(int argc, char** argv) { RunProgram(argc, argv); }

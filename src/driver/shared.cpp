@@ -15,6 +15,7 @@ void SetSharedDefaults(SharedRecord* r) {
   r->idle_threads = 0;
   r->running_threads = 0;
   r->initialized_threads = 0;
+  r->engine_side = 0;
   r->nps_average = 0;
   r->poll_interval_nodes = 1000000;
   r->nodes_per_second = 1000000;

@@ -63,10 +63,10 @@ struct SharedRecord {
   int32_t opponent_is_computer;
   Relaxed<int32_t> display_flags;
   Relaxed<int32_t> max_threads;
-  int32_t smpmin;
-  int32_t smpgroup;
-  int32_t smproot;
-  int32_t noise_level;
+  Relaxed<int32_t> smpmin;
+  Relaxed<int32_t> smpgroup;
+  Relaxed<int32_t> smproot;
+  Relaxed<int32_t> noise_level;
   int32_t control_moves;
   int32_t control_time;
   Relaxed<int32_t> engine_clock;
@@ -86,7 +86,7 @@ struct SharedRecord {
   int32_t moves_since_book;
   int32_t timebook_percent;
   int32_t timebook_span;
-  int32_t smpnice;
+  Relaxed<int32_t> smpnice;
 };
 
 extern SharedRecord* shared;

@@ -1,0 +1,54 @@
+#include "commands/command_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/output.h"
+#include "driver/shared.h"
+
+int MatchCommandPrefix(const char* name, const char* word) {
+  size_t length = std::strlen(word);
+  return length <= std::strlen(name) && std::strncmp(name, word, length) == 0 ? 1 : 0;
+}
+
+int CountCharacter(const char* text, char character) {
+  int count = 0;
+  for (; *text != '\0'; text++)
+    if (*text == character) count++;
+  return count;
+}
+
+int ParseColonTime(const char* text) {
+  int value = 0;
+  int field = 0;
+  for (; *text != '\0'; text++) {
+    if (*text >= '0' && *text <= '9') {
+      field = field * 10 + (*text - '0');
+    } else if (*text == ':') {
+      value = value * 60 + field;
+      field = 0;
+    } else {
+      PrintMasked(PRINT_ALWAYS, "illegal character in time, please re-enter\n");
+    }
+  }
+  return value * 60 + field;
+}
+
+const char* FormatSizeUnits(uint64_t value, int base_1024) {
+  static char buffer[32];
+  uint64_t unit = base_1024 ? 1024 : 1000;
+  uint64_t big = unit * unit;
+  if (value >= big && value % big == 0)
+    std::snprintf(buffer, sizeof buffer, "%4dM", static_cast<int32_t>(value / big));
+  else if (value < unit)
+    std::snprintf(buffer, sizeof buffer, "%5d", static_cast<int32_t>(value));
+  else
+    std::snprintf(buffer, sizeof buffer, "%4dK", static_cast<int32_t>(value / unit));
+  return buffer;
+}
+
+const char* FormatHoursMinutes(uint32_t centiseconds) {
+  static char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%3u:%02u", centiseconds / 360000, (centiseconds / 6000) % 60);
+  return buffer;
+}

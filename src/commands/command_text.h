@@ -1,0 +1,25 @@
+// Small text helpers of the command interpreter: command-word matching,
+// character counts, clock times typed with colons, and fixed-width texts of
+// memory sizes and clock times (one static buffer each, overwritten by the
+// next call).
+#pragma once
+
+#include <cstdint>
+
+// 1 when `word` is `name` or a leading part of it (case-sensitive); an empty
+// word selects every name.
+int MatchCommandPrefix(const char* name, const char* word);
+
+// How many bytes of `text` equal `character`.
+int CountCharacter(const char* text, char character);
+
+// Digits with ":" between fields, each ":" multiplying what came before by 60
+// ("1:30" is 90). Any other character prints a message and is skipped.
+int ParseColonTime(const char* text);
+
+// "%5d" below one unit, "%4dM" for exact multiples of the big unit, else
+// "%4dK"; steps of 1024 when `base_1024` is non-zero, else of 1000.
+const char* FormatSizeUnits(uint64_t value, int base_1024);
+
+// "%3u:%02u": whole hours and the minutes within the hour.
+const char* FormatHoursMinutes(uint32_t centiseconds);

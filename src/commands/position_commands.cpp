@@ -1,0 +1,138 @@
+// Position, PGN and start-position commands: "setboard" and the bare FEN
+// line, "savepos", "pgn", "tags" and "wild".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/fen.h"
+#include "board/fen_write.h"
+#include "commands/handlers.h"
+#include "commands/pass_move.h"
+#include "commands/processor.h"
+#include "driver/globals.h"
+#include "driver/input.h"
+#include "driver/shared.h"
+#include "search/record.h"
+
+namespace {
+
+// Sets up the FEN words from `first` on as the game's position and start
+// position: move 1, Black to move recorded as White's pass, nothing kept of
+// the search, and the text stored with "savepos *".
+int SetUpFenWords(SearchRecord* root, int first) {
+  token_count = SplitTokens(command_line, token_args, " \t;=");
+  const char* fields[kTokenSlots];
+  int field_count = 0;
+  for (int i = first; i < token_count; i++) fields[field_count++] = token_args[i];
+  ParseFenPosition(root, field_count, fields, 0);
+  shared->move_number = 1;
+  if (wtm == 0) {
+    wtm = 1;
+    RecordPassMove();
+  }
+  ponder_move = 0;
+  previous_pv.pathl = 0;
+  previous_pv.depth = 0;
+  game_over = 0;
+  std::strcpy(command_line, "savepos *");
+  ProcessCommand(root);
+  return CommandDone;
+}
+
+// A record holding only the game position, for "savepos" while a search runs
+// on the root record: the board as the game loop last copied it and the game
+// position's status, which the search leaves alone at ply 0.
+SearchRecord* GamePositionDuringSearch(const SearchRecord* root) {
+  static SearchRecord scratch;
+  scratch.pos = position_copy;
+  scratch.ply_status[0] = root->ply_status[0];
+  return &scratch;
+}
+
+// Appends the words from `first` on, each followed by one blank, as far as
+// the tag holds them.
+void JoinWords(char* tag, int first) {
+  tag[0] = '\0';
+  size_t used = 0;
+  for (int i = first; i < token_count; i++) {
+    size_t length = std::strlen(token_args[i]);
+    if (used + length + 1 >= static_cast<size_t>(kTagSize)) break;
+    std::memcpy(tag + used, token_args[i], length);
+    used += length;
+    tag[used++] = ' ';
+    tag[used] = '\0';
+  }
+}
+
+}  // namespace
+
+int SetboardCommand(SearchRecord* root) { return SetUpFenWords(root, 1); }
+
+int FenLineCommand(SearchRecord* root) { return SetUpFenWords(root, 0); }
+
+int SaveposCommand(SearchRecord* root) {
+  SearchRecord* record = root;
+  if (shared->thinking || shared->pondering) record = GamePositionDuringSearch(root);
+  if (token_count < 2) {
+    FormatFenPosition(record, stdout);
+    return CommandDone;
+  }
+  if (std::strcmp(token_args[1], "*") == 0) {
+    initial_position[0] = '\0';
+    FormatFenPosition(record, initial_position);
+    return CommandDone;
+  }
+  FILE* file = std::fopen(token_args[1], "w");
+  if (file == nullptr) {
+    std::printf("unable to open %s for write.\n", token_args[1]);
+    return CommandDone;
+  }
+  FormatFenPosition(record, file);
+  return CommandDone;
+}
+
+int PgnCommand(SearchRecord*) {
+  if (token_count < 3) {
+    std::printf("usage:  pgn <tag> <value>\n");
+    return CommandDone;
+  }
+  const char* tag = token_args[1];
+  if (std::strcmp(tag, "Event") == 0) JoinWords(pgn_event, 2);
+  else if (std::strcmp(tag, "Site") == 0) JoinWords(pgn_site, 2);
+  else if (std::strcmp(tag, "White") == 0) JoinWords(pgn_white, 2);
+  else if (std::strcmp(tag, "Black") == 0) JoinWords(pgn_black, 2);
+  else if (std::strcmp(tag, "Round") == 0) CopyBounded(pgn_round, kTagSize, token_args[2]);
+  else if (std::strcmp(tag, "WhiteElo") == 0) CopyBounded(pgn_white_elo, kTagSize, token_args[2]);
+  else if (std::strcmp(tag, "BlackElo") == 0) CopyBounded(pgn_black_elo, kTagSize, token_args[2]);
+  return CommandDone;
+}
+
+int TagsCommand(SearchRecord*) {
+  std::time_t now = std::time(nullptr);
+  std::tm local = *std::localtime(&now);
+  std::printf("[Event \"%s\"]\n", pgn_event);
+  std::printf("[Site \"%s\"]\n", pgn_site);
+  std::printf("[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::printf("[Round \"%s\"]\n", pgn_round);
+  std::printf("[White \"%s\"]\n", pgn_white);
+  std::printf("[WhiteElo \"%s\"]\n", pgn_white_elo);
+  std::printf("[Black \"%s\"]\n", pgn_black);
+  std::printf("[BlackElo \"%s\"]\n", pgn_black_elo);
+  std::printf("[Result \"%s\"]\n", pgn_result);
+  return CommandDone;
+}
+
+int WildCommand(SearchRecord* root) {
+  if (token_count < 2) {
+    std::printf("usage:  wild <value>\n");
+    return CommandDone;
+  }
+  if (std::atoi(token_args[1]) != 7) {
+    std::printf("sorry, only wild7 implemented at present\n");
+    return CommandDone;
+  }
+  std::strcpy(command_line, "setboard 4k/5ppp/////PPP/3K/ w");
+  ProcessCommand(root);
+  return CommandDone;
+}

@@ -1,0 +1,230 @@
+#include "commands/processor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/command_text.h"
+#include "commands/handlers.h"
+#include "driver/globals.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+
+namespace {
+
+using M = CommandMatch;
+using B = BusyRule;
+
+// The chain, in the order the words are tried. An abbreviation selects the
+// first entry whose name begins with it, so the order is part of the
+// behaviour ("q" is quit, "s" is smpgroup, "w" is whisper). Handlers still
+// null are built by later work; until then the entry says so. Entries whose
+// handler decides itself about a running search ("book", "egtb", "log",
+// "smpmt", "mt", "test", "time") are marked to run.
+constexpr CommandEntry kChain[] = {
+    {".", M::kPrefix, B::kRuns, nullptr},               // 1
+    {"accepted", M::kPrefix, B::kRuns, nullptr},        // 2
+    {"adaptive", M::kPrefix, B::kRuns, nullptr},        // 3
+    {"alarm", M::kPrefix, B::kRuns, nullptr},           // 4
+    {"analyze", M::kPrefix, B::kBusy, nullptr},         // 5
+    {"annotate", M::kPrefix, B::kBusy, nullptr},        // 6
+    {"annotateh", M::kPrefix, B::kBusy, nullptr},       // 7
+    {"annotatet", M::kPrefix, B::kBusy, nullptr},       // 8
+    {"ansi", M::kPrefix, B::kRuns, nullptr},            // 9
+    {"batch", M::kPrefix, B::kRuns, nullptr},           // 10
+    {"beep", M::kPrefix, B::kRuns, nullptr},            // 11
+    {"bench", M::kPrefix, B::kBusy, nullptr},           // 12
+    {"bk", M::kPrefix, B::kRuns, nullptr},              // 13
+    {"white", M::kExact, B::kBusy, nullptr},            // 14
+    {"black", M::kExact, B::kBusy, nullptr},            // 15
+    {"bogus", M::kPrefix, B::kRuns, nullptr},           // 16
+    {"bookw", M::kExact, B::kRuns, nullptr},            // 17
+    {"book", M::kExact, B::kRuns, nullptr},             // 18
+    {"create", M::kCreateWord, B::kBusy, nullptr},      // 19
+    {"channel", M::kPrefix, B::kRuns, nullptr},         // 20
+    {"cache", M::kPrefix, B::kBusy, nullptr},           // 21
+    {"clock", M::kPrefix, B::kRuns, nullptr},           // 22
+    {"computer", M::kPrefix, B::kRuns, nullptr},        // 23
+    {"display", M::kPrefix, B::kRuns, nullptr},         // 24
+    {"depth", M::kExact, B::kRuns, nullptr},            // 25
+    {"draw", M::kPrefix, B::kRuns, nullptr},            // 26
+    {"drawscore", M::kPrefix, B::kRuns, nullptr},       // 27
+    {"easy", M::kPrefix, B::kBusy, nullptr},            // 28
+    {"echo", M::kPrefix, B::kRuns, nullptr},            // 29
+    {"title", M::kPrefix, B::kRuns, nullptr},           // 30
+    {"edit", M::kPrefixNotEd, B::kBusy, nullptr},       // 31
+    {"egtb", M::kPrefix, B::kRuns, nullptr},            // 32
+    {"end", M::kPrefix, B::kRuns, EndCommand},          // 33
+    {"quit", M::kPrefix, B::kRuns, EndCommand},         // 34
+    {"eot", M::kPrefix, B::kRuns, nullptr},             // 35
+    {"evaluation", M::kPrefix, B::kRuns, nullptr},      // 36
+    {"evtest", M::kPrefix, B::kBusy, nullptr},          // 37
+    {"exit", M::kPrefix, B::kRuns, nullptr},            // 38
+    {"extensions", M::kPrefix, B::kRuns, nullptr},      // 39
+    {"flag", M::kExact, B::kRuns, nullptr},             // 40
+    {"flip", M::kPrefix, B::kBusy, nullptr},            // 41
+    {"flop", M::kPrefix, B::kBusy, nullptr},            // 42
+    {"force", M::kPrefix, B::kAbort, nullptr},          // 43
+    {"go", M::kPrefix, B::kBusy, nullptr},              // 44
+    {"move", M::kPrefix, B::kBusy, nullptr},            // 45
+    {"history", M::kPrefix, B::kRuns, nullptr},         // 46
+    {"hard", M::kPrefix, B::kRuns, nullptr},            // 47
+    {"hash", M::kPrefix, B::kBusy, nullptr},            // 48
+    {"hashp", M::kPrefix, B::kBusy, nullptr},           // 49
+    {"help", M::kPrefix, B::kRuns, nullptr},            // 50
+    {"hint", M::kExact, B::kRuns, nullptr},             // 51
+    {"ics", M::kPrefix, B::kRuns, nullptr},             // 52
+    {"input", M::kPrefix, B::kBusy, nullptr},           // 53
+    {"info", M::kPrefix, B::kRuns, nullptr},            // 54
+    {"kibitz", M::kPrefix, B::kRuns, nullptr},          // 55
+    {"learn", M::kPrefix, B::kRuns, nullptr},           // 56
+    {"level", M::kPrefix, B::kRuns, nullptr},           // 57
+    {"linelength", M::kPrefix, B::kRuns, nullptr},      // 58
+    {"list", M::kPrefix, B::kRuns, nullptr},            // 59
+    {"load", M::kPrefix, B::kBusy, nullptr},            // 60
+    {"log", M::kPrefix, B::kRuns, nullptr},             // 61
+    {"smpgroup", M::kPrefix, B::kRuns, nullptr},        // 62
+    {"smpmin", M::kPrefix, B::kRuns, nullptr},          // 63
+    {"smpmt", M::kPrefix, B::kRuns, nullptr},           // 64
+    {"mt", M::kPrefix, B::kRuns, nullptr},              // 65
+    {"smpnice", M::kPrefix, B::kRuns, nullptr},         // 66
+    {"smproot", M::kPrefix, B::kRuns, nullptr},         // 67
+    {"mn", M::kPrefix, B::kRuns, nullptr},              // 68
+    {"mode", M::kPrefix, B::kRuns, nullptr},            // 69
+    {"name", M::kPrefix, B::kRuns, nullptr},            // 70
+    {"new", M::kPrefix, B::kAbort, nullptr},            // 71
+    {"noise", M::kPrefix, B::kRuns, nullptr},           // 72
+    {"operator", M::kPrefix, B::kRuns, nullptr},        // 73
+    {"otime", M::kPrefix, B::kRuns, nullptr},           // 74
+    {"output", M::kPrefix, B::kRuns, nullptr},          // 75
+    {"logpath", M::kPrefix, B::kRuns, nullptr},         // 76
+    {"perspath", M::kPrefix, B::kRuns, nullptr},        // 77
+    {"bookpath", M::kPrefix, B::kRuns, nullptr},        // 78
+    {"tbpath", M::kPrefix, B::kRuns, nullptr},          // 79
+    {"perf", M::kPrefix, B::kBusy, PerfCommand},        // 80
+    {"perft", M::kPrefix, B::kBusy, PerftCommand},      // 81
+    {"personality", M::kPrefix, B::kRuns, nullptr},     // 82
+    {"pgn", M::kPrefix, B::kRuns, PgnCommand},          // 83
+    {"ping", M::kExact, B::kRuns, nullptr},             // 84
+    {"playother", M::kExact, B::kRuns, nullptr},        // 85
+    {"ponder", M::kPrefix, B::kBusy, nullptr},          // 86
+    {"post", M::kExact, B::kRuns, nullptr},             // 87
+    {"nopost", M::kExact, B::kRuns, nullptr},           // 88
+    {"protover", M::kExact, B::kRuns, nullptr},         // 89
+    {"random", M::kPrefix, B::kRuns, nullptr},          // 90
+    {"rating", M::kPrefix, B::kRuns, nullptr},          // 91
+    {"reduce", M::kPrefix, B::kRuns, nullptr},          // 92
+    {"remove", M::kExact, B::kBusy, nullptr},           // 93
+    {"reset", M::kPrefix, B::kBusy, nullptr},           // 94
+    {"read", M::kPrefix, B::kBusy, nullptr},            // 95
+    {"reada", M::kPrefix, B::kBusy, nullptr},           // 96
+    {"rejected", M::kPrefix, B::kRuns, nullptr},        // 97
+    {"resign", M::kPrefix, B::kRuns, nullptr},          // 98
+    {"result", M::kPrefix, B::kRuns, nullptr},          // 99
+    {"savegame", M::kPrefix, B::kRuns, nullptr},        // 100
+    {"savepos", M::kPrefix, B::kRuns, SaveposCommand},  // 101
+    {"search", M::kPrefix, B::kBusy, nullptr},          // 102
+    {"selective", M::kPrefix, B::kRuns, nullptr},       // 103
+    {"settc", M::kPrefix, B::kBusy, nullptr},           // 104
+    {"setboard", M::kPrefix, B::kBusy, SetboardCommand},// 105
+    {"FEN", M::kFenWord, B::kBusy, FenLineCommand},     // 106
+    {"score", M::kPrefix, B::kBusy, nullptr},           // 107
+    {"sd", M::kPrefix, B::kRuns, nullptr},              // 108
+    {"show", M::kPrefix, B::kRuns, nullptr},            // 109
+    {"skill", M::kPrefix, B::kRuns, nullptr},           // 110
+    {"sn", M::kPrefix, B::kRuns, nullptr},              // 111
+    {"speech", M::kPrefix, B::kRuns, nullptr},          // 112
+    {"st", M::kExact, B::kRuns, nullptr},               // 113
+    {"surplus", M::kPrefix, B::kRuns, nullptr},         // 114
+    {"swindle", M::kPrefix, B::kRuns, nullptr},         // 115
+    {"tags", M::kPrefix, B::kRuns, TagsCommand},        // 116
+    {"test", M::kPrefix, B::kRuns, nullptr},            // 117
+    {"time", M::kPrefix, B::kRuns, nullptr},            // 118
+    {"timebook", M::kPrefix, B::kRuns, nullptr},        // 119
+    {"timeleft", M::kPrefix, B::kRuns, nullptr},        // 120
+    {"trace", M::kPrefix, B::kRuns, nullptr},           // 121
+    {"tt", M::kPrefix, B::kRuns, nullptr},              // 122
+    {"undo", M::kExact, B::kBusy, nullptr},             // 123
+    {"usage", M::kPrefix, B::kRuns, nullptr},           // 124
+    {"variant", M::kPrefix, B::kBusy, nullptr},         // 125
+    {"whisper", M::kPrefix, B::kRuns, nullptr},         // 126
+    {"wild", M::kPrefix, B::kRuns, WildCommand},        // 127
+    {"white", M::kPrefix, B::kBusy, nullptr},           // 128: only "whit" gets here
+    {"xboard", M::kPrefix, B::kRuns, nullptr},          // 129
+    {"winboard", M::kPrefix, B::kRuns, nullptr},        // 130
+    {"?", M::kPrefix, B::kRuns, nullptr},               // 131
+};
+constexpr int kChainLength = static_cast<int>(sizeof kChain / sizeof kChain[0]);
+static_assert(kChainLength == 131);
+
+// A personality file that loads itself would nest without end.
+constexpr int kMaxNesting = 16;
+int nesting = 0;
+
+bool Selects(const CommandEntry& entry, int word_count, const char (*words)[kTokenSize]) {
+  const char* word = words[0];
+  switch (entry.match) {
+    case M::kPrefix:
+      return MatchCommandPrefix(entry.name, word);
+    case M::kExact:
+      return std::strcmp(entry.name, word) == 0;
+    case M::kPrefixNotEd:
+      return std::strcmp(word, "ed") != 0 && MatchCommandPrefix(entry.name, word);
+    case M::kCreateWord:
+      return word_count >= 2 && std::strcmp(words[1], "create") == 0;
+    case M::kFenWord:
+      return CountCharacter(word, '/') >= 4;
+  }
+  return false;
+}
+
+int CommandNotAvailable(const CommandEntry& entry) {
+  std::printf("ERROR.  command \"%s\" is not available in this version.\n", entry.name);
+  std::fflush(stdout);
+  return CommandDone;
+}
+
+int RunShellLine(const char* line) {
+  if (xboard_mode) return CommandDone;
+  std::fflush(stdout);
+  int status = std::system(line);
+  (void)status;  // the shell's own output says how it went
+  return CommandDone;
+}
+
+int Dispatch(SearchRecord* root) {
+  const char* delimiters = CountCharacter(command_line, '/') < 7 ? " \t;=/" : " \t;=";
+  token_count = SplitTokens(command_line, token_args, delimiters);
+  if (token_count == 0 || token_args[0][0] == '#') return CommandDone;
+  if (command_line[0] == '!') return RunShellLine(command_line + 1);
+  const CommandEntry* entry = SelectCommandEntry(token_count, token_args);
+  if (entry == nullptr) return NotACommand;
+  if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
+    return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
+  if (entry->handler == nullptr) return CommandNotAvailable(*entry);
+  return entry->handler(root);
+}
+
+}  // namespace
+
+const CommandEntry* SelectCommandEntry(int word_count, const char (*words)[kTokenSize]) {
+  if (word_count == 0) return nullptr;
+  for (const CommandEntry& entry : kChain)
+    if (Selects(entry, word_count, words)) return &entry;
+  return nullptr;
+}
+
+const CommandEntry* CommandChain() { return kChain; }
+int CommandChainLength() { return kChainLength; }
+
+int ProcessCommand(SearchRecord* root) {
+  if (nesting >= kMaxNesting) {
+    PrintMasked(PRINT_ALWAYS, "ERROR.  commands nested more than %d deep, \"%s\" ignored.\n", kMaxNesting,
+                command_line);
+    return CommandDone;
+  }
+  nesting++;
+  int result = Dispatch(root);
+  nesting--;
+  return result;
+}

@@ -1,0 +1,133 @@
+#include "driver/entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/processor.h"
+#include "driver/game_files.h"
+#include "driver/game_loop.h"
+#include "driver/globals.h"
+#include "driver/input.h"
+#include "driver/output.h"
+#include "driver/records.h"
+#include "driver/shared.h"
+#include "driver/startup.h"
+#include "platform/process.h"
+
+namespace {
+
+// Start-up messages before the display options exist go straight out.
+void PrintNow(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+// Copies an environment path into its buffer; a value that does not fit is
+// refused, since a cut path would name another directory.
+void TakePathVariable(const char* name, const char* value, char* path) {
+  if (value == nullptr) return;
+  if (std::strlen(value) >= static_cast<size_t>(kPathSize)) {
+    std::printf("ERROR.  %s is longer than %d characters, ignored.\n", name, kPathSize - 1);
+    std::fflush(stdout);
+    return;
+  }
+  CopyBounded(path, kPathSize, value);
+}
+
+void RefreshPositionCopy() { position_copy = RootRecord()->pos; }
+
+// Runs one command-line word as a command line.
+void RunWord(const char* word) {
+  if (std::strlen(word) >= static_cast<size_t>(kLineSize)) {
+    std::printf("ERROR.  command-line word longer than %d characters ignored.\n", kLineSize - 1);
+    std::fflush(stdout);
+    return;
+  }
+  CopyBounded(command_line, kLineSize, word);
+  if (ProcessCommand(RootRecord()) == NotACommand) {
+    std::printf("ERROR \"%s\" is unknown command-line option\n", word);
+    std::fflush(stdout);
+  }
+}
+
+// Runs the lines of "<rcpath>/tolvar.rc" that belong to the pass: those with
+// "path" in pass 1, all others in pass 2. Stops at the end of the file or
+// when a command ("exit") has made standard input the input stream again.
+void RunStartupFile(bool first_pass) {
+  char name[kFileNameSize];
+  std::snprintf(name, sizeof name, "%s/tolvar.rc", rcpath);
+  FILE* file = std::fopen(name, "r");
+  if (file == nullptr) return;
+  SetInputSource(file);
+  while (NextInputLine(1, command_line) == 1) {
+    bool has_path = std::strstr(command_line, "path") != nullptr;
+    if (has_path == first_pass) {
+      char line[kLineSize];
+      CopyBounded(line, kLineSize, command_line);
+      if (ProcessCommand(RootRecord()) == NotACommand) {
+        std::printf("ERROR \"%s\" is unknown rc-file option\n", line);
+        std::fflush(stdout);
+      }
+    }
+    if (input_source == stdin) break;
+  }
+}
+
+}  // namespace
+
+bool RunsInFirstPass(const char* word) {
+  return std::strstr(word, "path") != nullptr || std::strstr(word, "log") != nullptr;
+}
+
+bool RunsInSecondPass(const char* word) {
+  return std::strcmp(word, "c") != 0 && std::strstr(word, "path") == nullptr;
+}
+
+void RunProgram(int argc, char** argv) {
+  IgnoreBrokenPipeSignal();
+  const char* book_variable = std::getenv("TOLVAR_BOOK_PATH");
+  CreateSharedRecord();
+  TakePathVariable("TOLVAR_BOOK_PATH", book_variable, bookpath);
+  TakePathVariable("TOLVAR_LOG_PATH", std::getenv("TOLVAR_LOG_PATH"), logpath);
+  TakePathVariable("TOLVAR_TB_PATH", std::getenv("TOLVAR_TB_PATH"), tbpath);
+  TakePathVariable("TOLVAR_RC_PATH", std::getenv("TOLVAR_RC_PATH"), rcpath);
+  // The GUI waits for this before its time-out; the display options are not
+  // set yet, so it goes straight out.
+  if (std::getenv("TOLVAR_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
+    PrintNow("feature done=0\n");
+  CreateRootRecord();
+  SetInputSource(stdin);
+
+  for (int i = 1; i < argc; i++) {
+    if (!RunsInFirstPass(argv[i])) continue;
+    RunWord(argv[i]);
+    RefreshPositionCopy();
+  }
+  RunStartupFile(true);
+
+  StartupInitialize();
+
+  for (int i = 1; i < argc; i++)
+    if (RunsInSecondPass(argv[i])) RunWord(argv[i]);
+  RefreshPositionCopy();
+  game_has_moves = 0;
+  RunStartupFile(false);
+  SetInputSource(stdin);
+
+  int cpus = shared->max_threads > 0 ? static_cast<int>(shared->max_threads) : 1;
+  PrintMasked(DISPLAY_GENERAL, "\nTolvar v%s (%d cpus)\n\n", version, cpus);
+  if (ics_mode) {
+    std::printf("*whisper Hello from Tolvar v%s! (%d cpus)\n", version, cpus);
+    std::fflush(stdout);
+  }
+  ResetForNewGame(1);
+
+  if (FILE* personality = std::fopen("tolvar.cpf", "r")) {
+    std::fclose(personality);
+    PrintMasked(PRINT_ALWAYS, "using default personality file \"tolvar.cpf\"\n");
+    std::strcpy(command_line, "personality load tolvar.cpf");
+    ProcessCommand(RootRecord());
+  }
+  RunGameLoop();
+}

@@ -1,0 +1,47 @@
+// Line input: one buffered reader over the current input stream (standard
+// input, the start-up file or a command file) that hands out whole lines,
+// blocking or polling, the test for waiting input, and the token splitter.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int kInputBufferSize = 4096;  // pending raw input, zero-terminated
+constexpr int kLineSize = 512;          // a line handed out: at most 511 characters
+constexpr int kTokenSize = 128;         // one token: at most 127 characters
+constexpr int kTokenSlots = 256;        // token buffers; the last is never written
+constexpr int kMaxTokens = 255;
+
+// Raw text read and not yet handed out; may end with part of a line.
+extern char input_buffer[kInputBufferSize];
+// The stream read from; standard input unless a file was opened for reading.
+extern FILE* input_source;
+// Where the game loop and the command processor receive lines.
+extern char command_line[kLineSize];
+// Tokens of the last split line; an absent token reads as the empty string.
+extern char token_args[kTokenSlots][kTokenSize];
+// Tokens found by the last split made for the command processor or game loop.
+extern int32_t token_count;
+
+// Copies the next complete line (newline removed, its first carriage return
+// made a blank) into `line` (at least kLineSize bytes). Blocking (1): reads
+// until a line is complete, -1 at end of input. Polling (0): 0 when no whole
+// line is there. 1 when a line was copied. `line` is emptied first.
+int NextInputLine(int blocking, char* line);
+
+// Reads once from the input stream into input_buffer: 1 when text was
+// appended, 0 when the stream has ended (a file falls back to standard input).
+int FillInputBuffer();
+
+// Non-zero when an input line is waiting to be read; never blocks.
+int InputWaiting();
+
+// Splits `text` at any of `delimiters` into `tokens` (kTokenSlots buffers of
+// kTokenSize); empties the first 255 buffers first; returns the token count.
+int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimiters);
+
+// Forgets all raw input not yet handed out as a line.
+void ClearInputBuffer();
+
+// Makes `stream` the input stream (a command file); null means standard input.
+void SetInputSource(FILE* stream);

@@ -1,0 +1,5 @@
+#include "platform/process.h"
+
+#include <csignal>
+
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }

@@ -1,0 +1,81 @@
+#include "blackbox_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Single-quotes a text for the shell.
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+BlackBoxDir::BlackBoxDir() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("tolvar-bb-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+}
+
+BlackBoxDir::~BlackBoxDir() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+void BlackBoxDir::Write(const std::string& name, const std::string& text) const {
+  std::ofstream(File(name), std::ios::binary) << text;
+}
+
+std::string BlackBoxDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool BlackBoxDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+
+TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::string>& words,
+                           const std::vector<std::pair<std::string, std::string>>& environment) const {
+  Write(".stdin", input);
+  std::string command = "cd " + Quote(path_) + " && cat .stdin | env -i";
+  for (const char* keep : {"PATH", "HOME"})
+    if (const char* value = std::getenv(keep)) command += " " + std::string(keep) + "=" + Quote(value);
+  if (const char* options = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(options);
+  for (const auto& [name, value] : environment) command += " " + name + "=" + Quote(value);
+  command += " " + Quote(TOLVAR_BINARY);
+  for (const std::string& word : words) command += " " + Quote(word);
+  command += " > .stdout 2> .stderr; echo $? > .rc";
+  std::system(command.c_str());
+  TolvarRun run;
+  run.output = Read(".stdout");
+  run.errors = Read(".stderr");
+  run.exit_code = std::atoi(Read(".rc").c_str());
+  fs::remove(File(".stdin"));
+  fs::remove(File(".stdout"));
+  fs::remove(File(".stderr"));
+  fs::remove(File(".rc"));
+  return run;
+}
+
+int CountOccurrences(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+    count++;
+  return count;
+}

@@ -1,0 +1,40 @@
+// Running the real tolvar binary for black-box tests: a fresh temporary
+// directory as the working directory, chosen environment variables and
+// command-line words, standard input fed through a pipe, and standard output,
+// the exit code and the files left behind for the test to read.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TolvarRun {
+  std::string output;  // standard output (standard error kept apart)
+  std::string errors;
+  int exit_code = -1;
+};
+
+class BlackBoxDir {
+ public:
+  BlackBoxDir();
+  ~BlackBoxDir();
+  BlackBoxDir(const BlackBoxDir&) = delete;
+  BlackBoxDir& operator=(const BlackBoxDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& text) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  // Runs the binary here with `input` piped to it. The environment holds only
+  // PATH, HOME and the given variables, so no outside setting leaks in.
+  TolvarRun Run(const std::string& input, const std::vector<std::string>& words = {},
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
+
+ private:
+  std::string path_;
+};
+
+// Count of non-overlapping occurrences of `needle` in `text`.
+int CountOccurrences(const std::string& text, const std::string& needle);

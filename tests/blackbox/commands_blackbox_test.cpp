@@ -1,0 +1,169 @@
+// The command processor seen from outside: which entry typed abbreviations
+// reach, comments and shell lines, over-long lines, and the position and PGN
+// commands with their files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "blackbox_support.h"
+
+namespace {
+
+std::string NotAvailable(const std::string& name) {
+  return "ERROR.  command \"" + name + "\" is not available in this version.\n";
+}
+
+// The lines a session printed after its start-up, prompts removed.
+std::string SessionOutput(const TolvarRun& run) {
+  std::string out = run.output;
+  size_t banner = out.find("(1 cpus)\n\n");
+  if (banner != std::string::npos) out = out.substr(banner + 10);
+  for (const char* prompt : {"White(1): ", "Black(1): "}) {
+    for (size_t at = out.find(prompt); at != std::string::npos; at = out.find(prompt)) out.erase(at, 10);
+  }
+  return out;
+}
+
+TEST(CommandsBlackBox, AbbreviationsReachTheFirstEntryInChainOrder) {
+  struct Case {
+    const char* typed;
+    const char* reached;
+  };
+  const Case cases[] = {
+      {"a", "accepted"}, {"an", "analyze"},  {"annotateh", "annotateh"}, {"b", "batch"},
+      {"bo", "bogus"},   {"boo", "bookpath"}, {"book", "book"},          {"bookw", "bookw"},
+      {"c", "channel"},  {"d", "display"},   {"dr", "draw"},        {"depth", "depth"},
+      {"e", "easy"},     {"edi", "edit"},    {"f", "flip"},             {"fl", "flip"},
+      {"flag", "flag"},  {"h", "history"},   {"hashp", "hashp"},        {"m", "move"},
+      {"n", "name"},     {"re", "reduce"},   {"res", "reset"},          {"rea", "read"},
+      {"reada", "reada"}, {"s", "smpgroup"}, {"st", "st"},              {"t", "title"},
+      {"w", "whisper"},  {"wh", "whisper"},  {"whit", "white"},         {"white", "white"},
+      {"winb", "winboard"}, {"x", "xboard"}, {"?", "?"},                {"l", "learn"},
+      {"lo", "load"},    {"log", "log"},     {"o", "operator"},         {"u", "usage"},
+      {"i", "ics"},      {"in", "input"},    {"g", "go"},               {"k", "kibitz"},
+  };
+  std::string input;
+  for (const Case& c : cases) input += std::string(c.typed) + "\n";
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(input);
+  std::string expected;
+  for (const Case& c : cases) expected += NotAvailable(c.reached);
+  EXPECT_EQ(SessionOutput(run), expected);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(CommandsBlackBox, WordsNoEntrySelectsAreNotCommands) {
+  BlackBoxDir dir;
+  // "ed" is refused for edit; "Quit" differs in case; "perftx" is longer than
+  // any name; "playothe" is a prefix of an exact entry.
+  TolvarRun run = dir.Run("ed\nQuit\nperftx 1\nplayothe\n e4 \n");
+  EXPECT_EQ(SessionOutput(run),
+            "Error (unknown command): ed\n"
+            "Error (unknown command): Quit\n"
+            "Error (unknown command): perftx\n"
+            "Error (unknown command): playothe\n"
+            "Error (unknown command): e4\n");
+}
+
+TEST(CommandsBlackBox, CommentsEmptyLinesAndShellLines) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("\n   \n# a comment\n   #indented comment\n!echo shell-ran\n !echo no\n");
+  EXPECT_EQ(SessionOutput(run), "shell-ran\nError (unknown command): !echo\n");
+}
+
+TEST(CommandsBlackBox, OverLongLineIsCutAndTheNextLineStillRuns) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("perft 1 " + std::string(700, 'x') + "\nperft 2\n");
+  std::string out = SessionOutput(run);
+  EXPECT_NE(out.find("ERROR.  input line longer than 511 characters, cut.\n"), std::string::npos);
+  EXPECT_EQ(CountOccurrences(out, "total moves=20  time="), 1);
+  EXPECT_EQ(CountOccurrences(out, "total moves=400  time="), 1);
+  EXPECT_EQ(CountOccurrences(out, "Error (unknown command)"), 0);
+}
+
+TEST(CommandsBlackBox, SetboardAndSaveposRoundTrip) {
+  struct Case {
+    const char* fen;      // as typed: all six fields
+    const char* written;  // as savepos writes it (no rights: two blanks and "-")
+  };
+  const Case cases[] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq"},
+      {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+       "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ"},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w  -"},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+       "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6"},
+      {"4k3/8/8/8/8/8/8/4K2R w K - 12 40", "4k3/8/8/8/8/8/8/4K2R w K"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxDir dir;
+    // setboard, then savepos to the console and to a file; then the written
+    // text read back as a bare FEN line gives the same text again.
+    TolvarRun run = dir.Run(std::string("setboard ") + c.fen + "\nsavepos\nsavepos saved.fen\n");
+    std::string line = std::string("setboard ") + c.written + "\n";
+    EXPECT_EQ(SessionOutput(run), line + "FEN save complete.\nFEN save complete.\n");
+    EXPECT_EQ(dir.Read("saved.fen"), line + "exit\n");
+    TolvarRun again = dir.Run(std::string(c.written) + "\nsavepos\n");
+    EXPECT_EQ(SessionOutput(again), line + "FEN save complete.\n") << c.fen;
+  }
+}
+
+TEST(CommandsBlackBox, BlackToMoveStartsTheGameRecordWithAPass) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 7\n");
+  EXPECT_NE(run.output.find("Black(1): "), std::string::npos);
+  EXPECT_EQ(dir.Read("game.001"), "     pass\n");
+}
+
+TEST(CommandsBlackBox, IllegalFenFallsBackToTheStartPosition) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("setboard 8/8/8/8/8/8/8/8 w\nsavepos\nperft 1\n");
+  std::string out = SessionOutput(run);
+  EXPECT_NE(out.find("Illegal position, using normal initial chess position\n"), std::string::npos);
+  EXPECT_NE(out.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"), std::string::npos);
+  EXPECT_NE(out.find("total moves=20  time="), std::string::npos);
+}
+
+TEST(CommandsBlackBox, WildSevenAndItsRefusals) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("wild\nwild 6\nsavepos\nwild 7\nsavepos\nperft 1\n");
+  EXPECT_EQ(SessionOutput(run).substr(0, 200).find("usage:  wild <value>\n"
+                                                  "sorry, only wild7 implemented at present\n"
+                                                  "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"),
+            0u);
+  EXPECT_NE(run.output.find("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w  -\n"), std::string::npos) << run.output;
+  // White's three pawns have two pushes each, the king on d1 four steps.
+  EXPECT_NE(run.output.find("total moves=10  time="), std::string::npos);
+}
+
+TEST(CommandsBlackBox, PgnTagsAreSetAndListed) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "pgn Event Club Championship\npgn Round 3 4\npgn event ignored\npgn White\n"
+      "pgn WhiteElo 2100\ntags\n");
+  std::string out = SessionOutput(run);
+  EXPECT_EQ(out.find("usage:  pgn <tag> <value>\n[Event \"Club Championship \"]\n[Site \"?\"]\n[Date \""), 0u);
+  EXPECT_NE(out.find("\"]\n[Round \"3\"]\n[White \"unknown\"]\n[WhiteElo \"2100\"]\n[Black \"Tolvar 22.1 VQ\"]\n"
+                     "[BlackElo \"\"]\n[Result \"*\"]\n"),
+            std::string::npos);
+}
+
+TEST(CommandsBlackBox, PerftRefusesDepthsOutsideTheRecord) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("perft\nperft 0\nperft x\nperft 65\nperft 1\n");
+  EXPECT_EQ(SessionOutput(run).find("usage:  perftest <depth>\nusage:  perft <maxply>\nusage:  perft <maxply>\n"
+                                    "usage:  perft <maxply>\ntotal moves=20  time="),
+            0u);
+}
+
+TEST(CommandsBlackBox, SaveposFileNamesAreOneWordOfTheLine) {
+  BlackBoxDir dir;
+  // A directory cannot be written; with fewer than seven "/" the line splits
+  // at "/", so the name is cut there.
+  TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\n");
+  EXPECT_EQ(SessionOutput(run), "unable to open . for write.\nFEN save complete.\n");
+  EXPECT_EQ(dir.Read("sub"), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Position commands on the root record: savepos while a search changes the
+// root record, and PGN tag values that do not fit their tag.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "commands/processor.h"
+#include "driver/globals.h"
+#include "driver/input.h"
+#include "driver/shared.h"
+#include "test_support.h"
+
+namespace {
+
+std::string RunLine(const std::string& line) {
+  std::strcpy(command_line, line.c_str());
+  testing::internal::CaptureStdout();
+  ProcessCommand(RootRecord());
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(Savepos, WhileASearchRunsWritesTheGamePositionNotTheSearchedNode) {
+  InitTestEnvironment();
+  initial_position[0] = '\0';
+  SetupStartPosition(RootRecord());
+  position_copy = RootRecord()->pos;
+  // The search has made a move on the root record: a pawn stands on e4.
+  SearchRecord* root = RootRecord();
+  root->pos.board[12] = 0;
+  root->pos.board[28] = 1;
+  shared->thinking = 1;
+  std::string during = RunLine("savepos");
+  shared->thinking = 0;
+  std::string after = RunLine("savepos");
+  EXPECT_EQ(during, "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nFEN save complete.\n");
+  EXPECT_EQ(after, "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\nFEN save complete.\n");
+  SetupStartPosition(RootRecord());
+}
+
+TEST(Pgn, TagValuesAreCutToFitTheirTag) {
+  InitTestEnvironment();
+  std::string line = "pgn Event";
+  for (int i = 0; i < 40; i++) line += " word" + std::to_string(i);
+  RunLine(line);
+  EXPECT_LT(std::strlen(pgn_event), static_cast<size_t>(kTagSize));
+  EXPECT_EQ(std::string(pgn_event).rfind("word0 word1 word2 ", 0), 0u);
+  EXPECT_EQ(pgn_event[std::strlen(pgn_event) - 1], ' ');
+  RunLine("pgn Round " + std::string(127, '9'));
+  EXPECT_EQ(std::string(pgn_round), std::string(127, '9'));
+  std::strcpy(pgn_event, "?");
+  std::strcpy(pgn_round, "?");
+}
+
+}  // namespace
