@@ -1,0 +1,51 @@
+// Attack questions about a position: does a side attack a square (check,
+// legality after a move, castling squares, king flights), which men attack a
+// square, the static exchange value of a move, and whether a move word is a
+// legal move. All look at the current occupancy only, so a man shields the
+// squares behind it, the own king included.
+#pragma once
+
+#include <cstdint>
+
+#include "board/tables.h"
+#include "board/types.h"
+#include "search/record.h"
+
+// Values of the exchange evaluator and of capture ordering, by PieceType.
+inline constexpr int32_t exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
+
+// 1 when a man of `side` attacks `square`, else 0. Cheapest tests first; it
+// returns at the first attacker found.
+inline int IsSquareAttackedBy(const SearchRecord* record, int square, int side) {
+  const PositionRecord& pos = record->pos;
+  const Bitboard* men = pos.bitboards[side];
+  if (pawn_attacks[side ^ 1][square] & men[kPawn]) return 1;
+  if (knight_attacks[square] & men[kKnight]) return 1;
+  const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
+  if (BishopAttacks(square, occupied) & pos.bishops_queens & men[0]) return 1;
+  if (RookAttacks(square, occupied) & pos.rooks_queens & men[0]) return 1;
+  if (king_attacks[square] & men[kKing]) return 1;
+  return 0;
+}
+
+// The men of both sides that attack `square`.
+inline Bitboard AttackersOfSquare(const SearchRecord* record, int square) {
+  const PositionRecord& pos = record->pos;
+  const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
+  return (pawn_attacks[kWhite][square] & pos.bitboards[kBlack][kPawn]) |
+         (pawn_attacks[kBlack][square] & pos.bitboards[kWhite][kPawn]) |
+         (knight_attacks[square] & (pos.bitboards[kBlack][kKnight] | pos.bitboards[kWhite][kKnight])) |
+         (BishopAttacks(square, occupied) & pos.bishops_queens) |
+         (RookAttacks(square, occupied) & pos.rooks_queens) |
+         (king_attacks[square] & (pos.bitboards[kBlack][kKing] | pos.bitboards[kWhite][kKing]));
+}
+
+// Centipawns for `wtm` (the side of the man on `from`) of moving that man to
+// `to` and letting both sides capture there as long as it pays, looking
+// through x-ray attackers. Knows nothing of pins, checks, promotions or en
+// passant.
+int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm);
+
+// 1 when `move` is a legal move of `wtm` in the position at `ply`, else 0.
+// Tries the moves on the scratch ply 65 and leaves the record as it was.
+int VerifyMoveLegal(SearchRecord* record, int ply, int wtm, Move move);
