@@ -1,0 +1,33 @@
+// Setting up a position on a search record: reading the first four fields of
+// a FEN text, the legality test every position from text goes through, and
+// the game's initial position (the normal start or the FEN kept in
+// initial_position). A rejected text leaves the initial position behind, so
+// the record always holds a legal position afterwards.
+#pragma once
+
+struct SearchRecord;
+
+// FEN of the game's initial position when it is not the normal start;
+// empty (the first byte 0) for the normal start.
+constexpr int kInitialPositionSize = 96;
+extern char initial_position[kInitialPositionSize];
+
+// Sets `record` (the root record) from FEN fields: placement, side to move,
+// castling rights, en-passant square; further fields are not read and the
+// fifty-move count starts at 0. Fields at or beyond `field_count` count as
+// empty. Sets the game's `wtm`. `from_initial` is 1 when the fields come from
+// initial_position. Field errors are printed straight to standard output; a
+// text that fails ends in the initial position with "Illegal position, using
+// normal initial chess position".
+void ParseFenPosition(SearchRecord* record, int field_count, const char* const* fields,
+                      int from_initial);
+
+// 0 when the position can arise in a game (piece counts, one king per side,
+// no pawn on the first or last rank, the side not to move - by the global
+// `wtm` - not in check); otherwise 1, after one line per failed test.
+int CheckPositionLegal(SearchRecord* record);
+
+// Sets up the game's initial position: initial_position when it is not
+// empty, otherwise the normal chess start with White to move.
+void SetupStartPosition(SearchRecord* record);
+
