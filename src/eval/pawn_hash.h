@@ -1,0 +1,44 @@
+// The pawn hash table, shared by every search thread without a lock. Each
+// slot is five 64-bit words, each read and written whole with relaxed
+// atomics: a probe that overlaps another thread's store may copy a mixture
+// of two entries, which costs accuracy only (every field is a count, a file
+// set or a small index whose range holds for any entry).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "eval/pawn_entry.h"
+
+struct PawnHashSlot {
+  std::atomic<uint64_t> words[5];
+};
+static_assert(sizeof(PawnHashSlot) == sizeof(PawnHashEntry));
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+extern PawnHashSlot* pawn_hash_table;  // null while no table is allocated
+extern uint32_t pawn_hash_mask;        // entry count - 1
+extern uint64_t pawn_hash_entries;     // entry count, 0 without a table
+
+// Replaces the table by a zero-filled one of the largest power of two not
+// above `entries` (no table for 0). Only while no search runs. Returns the
+// new entry count.
+uint64_t AllocatePawnHashTable(uint64_t entries);
+
+// Zeroes every entry.
+void ClearPawnHashTable();
+
+inline uint64_t PawnSlotKey(const PawnHashSlot& slot) { return slot.words[0].load(std::memory_order_relaxed); }
+
+inline void LoadPawnSlot(const PawnHashSlot& slot, PawnHashEntry* entry) {
+  uint64_t words[5];
+  for (int i = 0; i < 5; i++) words[i] = slot.words[i].load(std::memory_order_relaxed);
+  std::memcpy(entry, words, sizeof words);
+}
+
+inline void StorePawnSlot(PawnHashSlot& slot, const PawnHashEntry& entry) {
+  uint64_t words[5];
+  std::memcpy(words, &entry, sizeof words);
+  for (int i = 0; i < 5; i++) slot.words[i].store(words[i], std::memory_order_relaxed);
+}
