@@ -1,0 +1,123 @@
+// Fixed-depth search benchmark: the six positions of the "bench" command at
+// their depths, one thread, from wiped hash tables. Each position is searched
+// iteration by iteration with the open window (the iterative-deepening
+// driver with its aspiration windows is not used here), and the nodes, time
+// and nodes per second are printed per position and in total.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/fen.h"
+#include "board/keys.h"
+#include "board/position.h"
+#include "board/tables.h"
+#include "control/root_moves.h"
+#include "driver/clock.h"
+#include "driver/globals.h"
+#include "driver/records.h"
+#include "driver/shared.h"
+#include "eval/masks.h"
+#include "eval/pawn_hash.h"
+#include "eval/terms.h"
+#include "search/record.h"
+#include "search/root_search.h"
+#include "search/trans_table.h"
+#include "search/tt.h"
+
+namespace {
+
+struct BenchPosition {
+  const char* placement;
+  const char* side;
+  const char* castling;  // null: no castling rights
+  int depth;
+};
+
+constexpr BenchPosition bench_positions[6] = {
+    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5", "w", nullptr, 13},
+    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R", "w", "KQkq", 13},
+    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8", "w", nullptr, 16},
+    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1", "b", nullptr, 13},
+    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1", "b", nullptr, 14},
+    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 13},
+};
+
+// The start-up steps the search needs, without files or messages.
+void Initialize() {
+  CreateSharedRecord();
+  SetSharedDefaults(shared);
+  CreateRootRecord();
+  BuildMagicAttackTables();
+  ResetSmpLocks(shared);
+  BuildBasicMasks();
+  BuildRandomKeys();
+  BuildAttackTables();
+  BuildEvaluationMasks();
+  SetupStartPosition(RootRecord());
+  ResetKillerAndRepetitionTables();
+  RootRecord()->move_list_end[0] = RootRecord()->move_list;
+  RootRecord()->move_list_end[1] = RootRecord()->move_list;
+  AllocatePawnHashTable(pawn_entries);
+  ResizeTransTable(65536);
+  WipeHashTables();
+  RebuildDerivedEvalTables();
+  batch_mode = 1;
+  shared->display_flags = 0;
+}
+
+uint64_t SearchPosition(const BenchPosition& p, int* value) {
+  const char* fields[3] = {p.placement, p.side, p.castling};
+  SearchRecord* root = RootRecord();
+  ParseFenPosition(root, p.castling ? 3 : 2, fields, 0);
+  root->ply_status[1] = root->ply_status[0];
+  WipeHashTables();
+  ClearTransTable();
+  previous_pv.depth = 0;
+  previous_pv.pathl = 0;
+  shared->hash_age = 1;
+  shared->root_side = wtm;
+  shared->stop_now = 0;
+  shared->stop_on_time = 0;
+  shared->poll_countdown = shared->poll_interval_nodes;
+  // As the "bench" command: a fixed 15 minutes per search, so only the
+  // depth ends it.
+  shared->search_time_limit = 90000;
+  shared->time_limit = 90000;
+  shared->hard_time_limit = 90000;
+  shared->start_time = ClockCentiseconds();
+  root->node_count = 0;
+  BuildRootMoves(wtm);
+  for (int iteration = 1; iteration <= p.depth; ++iteration) {
+    shared->iteration_number = iteration;
+    shared->root_lower = -32769;
+    shared->root_upper = 32769;
+    shared->root_best = -32769;
+    for (int i = 0; i < shared->root_count; ++i) shared->root_list[i].status &= MAY_REDUCE;
+    if (shared->root_count > 0) shared->root_list[0].status &= ~MAY_REDUCE;
+    *value = SearchRootNode(root, -32769, 32769, wtm, 4 * iteration + 2);
+    if (shared->stop_now) break;
+  }
+  return root->node_count;
+}
+
+}  // namespace
+
+int main() {
+  Initialize();
+  uint64_t total_nodes = 0;
+  double total_seconds = 0;
+  for (const BenchPosition& p : bench_positions) {
+    int value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t nodes = SearchPosition(p, &value);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total_nodes += nodes;
+    total_seconds += seconds;
+    std::printf("depth %2d  value %6d  nodes %12" PRIu64 "  time %8.3f s  nps %12.0f\n", p.depth, value, nodes,
+                seconds, seconds > 0 ? nodes / seconds : 0.0);
+  }
+  std::printf("Total nodes: %" PRIu64 "\n", total_nodes);
+  std::printf("Total time: %.3f s\n", total_seconds);
+  std::printf("Nodes per second: %.0f\n", total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+  return 0;
+}

@@ -1,0 +1,322 @@
+#include "search/interior_search.h"
+
+#include <cstdlib>
+
+#include "board/apply.h"
+#include "board/attack_tests.h"
+#include "board/keys.h"
+#include "control/poll.h"
+#include "driver/input.h"
+#include "driver/shared.h"
+#include "egtb/probe.h"
+#include "eval/masks.h"
+#include "eval/terms.h"
+#include "search/capture_search.h"
+#include "search/draws.h"
+#include "search/move_select.h"
+#include "search/pv_lines.h"
+#include "search/record.h"
+#include "search/settings.h"
+#include "search/trans_table.h"
+
+namespace {
+
+constexpr int kSearchPlyLimit = 64;
+
+inline bool SearchStopped(const SearchRecord* record) { return shared->stop_now || record->stop; }
+
+// Thread 0's periodic look at the input and the clock. True when the search
+// must stop for time.
+bool PollInputAndClock(SearchRecord* record, int ply) {
+  if (--shared->poll_countdown > 0) return false;
+  shared->poll_countdown = shared->poll_interval_nodes;
+  if (InputWaiting()) HandleInputDuringSearch(ply);
+  if (ShouldStopForTime(record, 0)) {
+    ++shared->stop_on_time;
+    shared->stop_now = 1;
+    return true;
+  }
+  return false;
+}
+
+// Tablebase probe conditions: shallow enough, few enough men, no castling
+// right on either side (a side that castled inside the search holds a
+// negative value, which is not a right), and just after a capture or a
+// promotion unless near the root.
+inline bool MayProbeTables(const SearchRecord* record, int ply) {
+  const PlyStatus& status = record->ply_status[ply];
+  return ply <= shared->iteration_number && record->pos.TotalAllPieces <= tb_men_limit &&
+         status.castle[kBlack] <= 0 && status.castle[kWhite] <= 0 &&
+         (IsCaptureOrPromotion(record->current_move[ply - 1]) || ply < 3);
+}
+
+// Extensions of a made move fade from full strength at twice the iteration's
+// depth in plies to nothing at four times it, except for a one-reply move.
+inline int ScaleExtension(int extension, int ply, bool one_reply) {
+  if (extension > 4) extension = 4;
+  const int iteration = shared->iteration_number;
+  if (!one_reply && ply > 2 * iteration) {
+    extension = ply > 4 * iteration ? 0 : (4 * iteration - ply) * extension / (2 * iteration);
+  }
+  return extension;
+}
+
+}  // namespace
+
+bool MayReduceMove(const SearchRecord* record, int wtm, int depth, int in_check, Move move) {
+  if (depth - reduce_value - 4 < reduce_min_depth || in_check || IsCaptureOrPromotion(move)) return false;
+  if (Piece(move) != kPawn) return true;
+  return (passed_mask[wtm][To(move)] & record->pos.bitboards[wtm ^ 1][kPawn]) != 0;
+}
+
+int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
+  // 1. Count and poll.
+  ++record->node_count;
+  if (record->thread_id == 0 && PollInputAndClock(record, ply)) return 0;
+
+  // 2. Ply limit.
+  if (ply >= kSearchPlyLimit) return beta;
+
+  // 3. Draw by repetition or the fifty-move rule.
+  if (DetectRepetitionDraw(record, ply, wtm)) {
+    const int value = shared->draw_score[wtm];
+    if (value < beta) WriteOneMoveLine(record, ply, 0);
+    return value;
+  }
+
+  // 4. Transposition table.
+  int mate_threat = 0;
+  switch (ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat)) {
+    case ProbeFailHigh:
+      return beta;
+    case ProbeFailLow:
+      return alpha;
+    case ProbeExact:
+      if (alpha < beta) WriteOneMoveLine(record, ply, 1);
+      return alpha;
+    case ProbeTablebase:
+      if (alpha < beta) WriteOneMoveLine(record, ply, 2);
+      return alpha;
+    case ProbeAvoidNull:
+      do_null = 0;
+      break;
+    default:
+      break;
+  }
+
+  // 5. Endgame tables.
+  if (MayProbeTables(record, ply)) {
+    ++record->egtb_probes;
+    int32_t value = 0;
+    if (ProbeEndgameTables(record, ply, wtm, &value)) {
+      ++record->egtb_hits;
+      if (std::abs(value) > kMateBound) {
+        value += value > 0 ? 1 - ply : ply;
+      } else if (value == 0) {
+        const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
+        value = shared->draw_score[wtm] + (material > 0) - (material < 0);
+      }
+      if (value < beta) WriteOneMoveLine(record, ply, 2);
+      record->pv[ply].pathl = 0;
+      StoreTransTable(record, ply, kTablebaseDraft, wtm, kTransExact, value, mate_threat);
+      return value;
+    }
+  }
+
+  // 6. Prepare. A node without room for its moves below the notation
+  // scratch of the move list (never seen in practice) is resolved by the
+  // capture search, which then stands pat.
+  record->in_check[ply + 1] = 0;
+  record->move_list_end[ply] = record->move_list_end[ply - 1];
+  if (!MoveListHasRoom(record, ply)) return CaptureSearch(record, alpha, beta, wtm, ply);
+  const int entry_alpha = alpha;
+  const int units = record->pos.piece_count[wtm][0];
+
+  // 7. Null move: pass, and see whether the opponent still cannot reach beta.
+  if (do_null && !record->in_check[ply] && units != 0 && (units > 9 || depth < 28)) {
+    record->current_move[ply] = 0;
+    record->current_phase[ply] = 0;
+    const int reduction = (depth > 24 && units > 9) ? null_max : null_min;
+    PlyStatus& next = record->ply_status[ply + 1];
+    next = record->ply_status[ply];
+    next.fifty_count = 0;
+    const uint64_t saved_key = record->pos.hash_key;
+    if (next.ep_square != 0) {
+      record->pos.hash_key ^= ep_keys[next.ep_square];
+      next.ep_square = 0;
+    }
+    int value;
+    if (depth - reduction >= 4) {
+      value = -SearchInteriorNode(record, -beta, -beta + 1, wtm ^ 1, depth - reduction, ply + 1, 0);
+    } else {
+      value = -CaptureSearch(record, -beta, -beta + 1, wtm ^ 1, ply + 1);
+    }
+    record->pos.hash_key = saved_key;
+    if (SearchStopped(record)) return 0;
+    if (value >= beta) {
+      StoreTransTable(record, ply, depth, wtm, kTransLower, value, mate_threat);
+      return value;
+    }
+    // The side to move would be mated two plies below this node.
+    if (value == ply - 32766) mate_threat = 1;
+  }
+
+  // 8.
+  record->next_status[ply].phase = PHASE_HASH_MOVE;
+
+  // 9. Internal iterative deepening on the principal variation.
+  const bool root_window = (ply & 1) ? (alpha == shared->root_lower && beta == shared->root_upper)
+                                     : (alpha == -shared->root_upper && beta == -shared->root_lower);
+  if (record->hash_move[ply] == 0 && do_null && depth >= 12 && root_window) {
+    record->current_move[ply] = 0;
+    int value = SearchInteriorNode(record, alpha, beta, wtm, depth - 8, ply, 1);
+    if (SearchStopped(record)) return 0;
+    if (value <= alpha) {
+      value = SearchInteriorNode(record, -MATE, beta, wtm, depth - 8, ply, 1);
+      if (SearchStopped(record)) return 0;
+    }
+    if (value >= beta) {
+      record->hash_move[ply] = record->current_move[ply];
+    } else if (record->pv[ply - 1].pathl >= ply) {
+      record->hash_move[ply] = record->pv[ply - 1].path[ply];
+    }
+    record->move_list_end[ply] = record->move_list_end[ply - 1];
+    record->next_status[ply].phase = PHASE_HASH_MOVE;
+  }
+
+  // 10. Move loop.
+  const int futility_margin_1 = (bishop_value + 1) / 2;
+  const int futility_margin_2 = (queen_value + 1) / 2;
+  const int in_check = record->in_check[ply];
+  int moves_searched = 0;
+  for (;;) {
+    // 10.1-10.2. Select and make; a move that leaves the own king attacked is skipped.
+    const int phase = in_check ? SelectNextEvasion(record, ply, wtm) : SelectNextMove(record, ply, wtm);
+    record->current_phase[ply] = static_cast<int8_t>(phase);
+    if (phase == 0) break;
+    const Move move = record->current_move[ply];
+    ApplyMove(record, ply, move, wtm);
+    if (!in_check && IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) {
+      ++record->node_count;
+      RetractMove(record, ply, move, wtm);
+      if (SearchStopped(record)) return 0;
+      continue;
+    }
+
+    // 10.3-10.4. Extensions, capped at one ply and faded far from the root.
+    int extension = 0;
+    bool one_reply = false;
+    if (mate_threat) {
+      extension = extension_mate;
+      ++record->mate_threat_extensions;
+    }
+    const bool gives_check = IsSquareAttackedBy(record, record->pos.king_square[wtm ^ 1], wtm);
+    record->in_check[ply + 1] = gives_check ? 1 : 0;
+    if (gives_check) {
+      extension += extension_check;
+      ++record->check_extensions;
+    }
+    if (in_check && record->move_list_end[ply] - record->move_list_end[ply - 1] == 1) {
+      extension += extension_onerep;
+      ++record->one_reply_extensions;
+      one_reply = true;
+    }
+    if (extension != 0) extension = ScaleExtension(extension, ply, one_reply);
+
+    // 10.5. Late-move reduction.
+    if (extension == 0 && phase == PHASE_REMAINING) {
+      ++record->reductions_tried;
+      if (MayReduceMove(record, wtm, depth, in_check, move)) {
+        extension = -reduce_value;
+        ++record->reductions_done;
+      }
+    }
+
+    // 10.6-10.7. Search the move.
+    int research_change = extension - 4;
+    const int a = alpha;
+    const int b = beta;
+    int value;
+    if (moves_searched == 0) {
+      const int d = depth + extension - 4;
+      if (d >= 4) {
+        value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, d, ply + 1, 1);
+        if (!SearchStopped(record) && value > a && extension < 0) {
+          value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+        }
+      } else {
+        value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
+      }
+    } else {
+      int d = depth + extension - 4;
+      bool captures_only = false;
+      if (!in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+        const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
+        if (depth < 12) {
+          captures_only = a >= material + futility_margin_1;
+        } else if (a >= material + futility_margin_2) {
+          d = depth + extension - 8;
+          research_change = extension - 8;
+        }
+      }
+      if (captures_only) {
+        value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
+      } else if (d >= 4) {
+        value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, d, ply + 1, 1);
+        if (!SearchStopped(record) && value > a && extension < 0) {
+          value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+        }
+      } else {
+        value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
+      }
+      // A fail high inside the window: the full window, without the reduction.
+      if (!SearchStopped(record) && value > a && value < b) {
+        const int d_full = depth + (research_change > -4 ? research_change : -4);
+        value = d_full >= 4 ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
+                            : -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
+      }
+    }
+    if (SearchStopped(record)) {
+      RetractMove(record, ply, move, wtm);
+      return 0;
+    }
+
+    // 10.8. Use the value.
+    if (value >= b) {
+      RecordKillerMove(record, ply, move);
+      RetractMove(record, ply, move, wtm);
+      StoreTransTable(record, ply, depth, wtm, kTransLower, value, mate_threat);
+      ++record->cutoff_count;
+      if (moves_searched == 0) ++record->first_move_cutoffs;
+      return value;
+    }
+    if (value > a) alpha = value;
+    ++moves_searched;
+
+    // 10.9.
+    RetractMove(record, ply, move, wtm);
+    if (SearchStopped(record)) return 0;
+    // 10.10. The node is offered to idle helper threads here once the
+    // parallel search exists; until then every move is searched by this thread.
+  }
+
+  // 12. No legal move: checkmate or stalemate.
+  if (moves_searched == 0) {
+    const int value = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)
+                          ? ply - MATE
+                          : static_cast<int>(shared->draw_score[wtm]);
+    if (value < alpha || value >= beta) return value;
+    WriteOneMoveLine(record, ply, 0);
+    return value;
+  }
+
+  // 13. End: an upper bound, or the exact value with the line backed up.
+  if (alpha == entry_alpha) {
+    StoreTransTable(record, ply, depth, wtm, kTransUpper, alpha, mate_threat);
+    return alpha;
+  }
+  BackUpLine(record, ply);
+  RecordKillerMove(record, ply, record->pv[ply].path[ply]);
+  StoreTransTable(record, ply, depth, wtm, kTransExact, alpha, mate_threat);
+  return alpha;
+}

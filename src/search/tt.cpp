@@ -1,0 +1,13 @@
+#include "search/tt.h"
+
+#include "driver/shared.h"
+#include "eval/pawn_hash.h"
+#include "search/trans_table.h"
+
+void WipeHashTables() {
+  shared->hash_age = 0;
+
+  if (trans_table != nullptr) ClearTransTable();
+
+  ClearPawnHashTable();
+}
