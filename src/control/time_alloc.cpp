@@ -1,0 +1,160 @@
+#include "control/time_alloc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "driver/globals.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+#include "driver/text_forms.h"
+
+namespace {
+
+// Clock ratios (opponent over engine) above which the engine is behind on
+// time, with the divisor of its target; the first that holds applies.
+struct BehindRow {
+  float ratio;
+  int divisor;
+};
+constexpr BehindRow behind_rows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
+
+// A count that divides is never below one, even after a "level" with 0 moves
+// or a replayed game that ran past the control.
+inline int AtLeastOne(int count) { return count < 1 ? 1 : count; }
+
+inline int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
+
+// Clock and control settings, read once.
+struct ClockState {
+  int engine;     // C
+  int opponent;   // O
+  int increment;  // I
+  int moves_left; // N, at least 1
+  int reserve;    // R: operator overhead per move
+  int usable;     // U = C - R x N
+};
+
+ClockState ReadClockState() {
+  ClockState c;
+  c.engine = shared->engine_clock;
+  c.opponent = shared->opponent_clock;
+  c.increment = shared->clock_increment;
+  c.moves_left = AtLeastOne(shared->moves_to_control);
+  c.reserve = shared->operator_time;
+  c.usable = c.engine - c.reserve * c.moves_left;
+  return c;
+}
+
+// The base target; *surplus is set for a normal control.
+int BaseTarget(const ClockState& c, int* surplus) {
+  const bool pondering_allowed = ponder != 0;
+  *surplus = 0;
+  if (shared->sudden_death == 1) {
+    if (c.increment != 0) {
+      if (c.engine >= 600) return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
+      if (c.engine >= 300) return c.increment;
+      return c.increment / 2;
+    }
+    return c.engine / (pondering_allowed ? 29 : 35);
+  }
+  const int control_moves = AtLeastOne(shared->control_moves);
+  const int nominal = shared->move_number <= control_moves
+                          ? (shared->control_time - c.reserve * c.moves_left) / control_moves
+                          : (shared->second_control_time - c.reserve * c.moves_left) /
+                                AtLeastOne(shared->second_control_moves);
+  *surplus = std::max(c.usable - c.moves_left * nominal, 0);
+  const int per_move = (c.usable + c.moves_left * c.increment) / c.moves_left;
+  return *surplus < shared->surplus_threshold ? std::min(per_move, nominal) : std::min(per_move, 2 * nominal);
+}
+
+// A human opponent with more time left than the engine: think less.
+int AdjustForBeingBehind(const ClockState& c, int target) {
+  for (const BehindRow& row : behind_rows) {
+    if (static_cast<float>(c.opponent) > static_cast<float>(c.engine) * row.ratio) {
+      target /= row.divisor;
+      PrintMasked(DISPLAY_GENERAL, "tolvar is behind %4.1f on time, reducing by 1/%d.\n", row.ratio, row.divisor);
+      break;
+    }
+  }
+  if (c.increment == 0 && c.engine < c.opponent && c.engine < 3000) {
+    if (c.engine >= 2000) {
+      target /= 2;
+    } else if (c.engine >= 1000) {
+      target /= 4;
+    } else {
+      target = 1;
+    }
+  }
+  return target;
+}
+
+void PrintTimeLine(int surplus, int target, int extra, int hard) {
+  if (shared->sudden_death != 0) {
+    PrintMasked(DISPLAY_GENERAL, "              ");
+  } else {
+    PrintMasked(DISPLAY_GENERAL, "              time surplus %s  ", FormatTimeWide(static_cast<uint32_t>(surplus)));
+  }
+  PrintMasked(DISPLAY_GENERAL, "time limit %s", FormatTimeCompact(static_cast<uint32_t>(target)));
+  PrintMasked(DISPLAY_GENERAL, " (+%s)", FormatTimeCompact(static_cast<uint32_t>(extra)));
+  PrintMasked(DISPLAY_GENERAL, " (%s)", FormatTimeCompact(static_cast<uint32_t>(hard)));
+  if (usage_percent != 0) {
+    PrintMasked(DISPLAY_GENERAL, "/");
+    PrintMasked(DISPLAY_GENERAL, "(%d)", usage_percent);
+  }
+  if (shared->easy_move) PrintMasked(DISPLAY_GENERAL, " [easy move]");
+  PrintMasked(DISPLAY_GENERAL, "\n");
+}
+
+}  // namespace
+
+void AllocateMoveTime(int kind) {
+  const ClockState c = ReadClockState();
+
+  // 1-3. The base target, a little more early out of book with a large
+  // increment, and never nothing.
+  int surplus = 0;
+  int target = BaseTarget(c, &surplus);
+  if (c.increment > 200 && shared->moves_since_book < 2) target = RoundToInt(target * 1.2);
+  if (target <= 0) target = 5;
+
+  // 4. The absolute limit.
+  int hard = std::min({7 * target, surplus / 2 + c.usable / 4 + target, c.engine / 2});
+
+  // 5-6. The user's adjustment; without pondering no time is won on the
+  // opponent's clock, so spend less of our own.
+  if (usage_percent != 0) target = RoundToInt(target * (1.0 + usage_percent / 100.0));
+  if (!ponder) target = 3 * target / 4;
+
+  // 7. Extra time for the first moves out of book, fading move by move.
+  int extra = 0;
+  const int span = shared->timebook_span;
+  if (shared->timebook_percent != 0 && shared->moves_since_book < span) {
+    const int64_t scaled = int64_t{shared->timebook_percent} * target * (span - shared->moves_since_book + 1);
+    extra = static_cast<int>(scaled / span / 100);
+    target += extra;
+  }
+
+  // 8.
+  if (tournament_mode != 1 && shared->opponent_is_computer == 0) target = AdjustForBeingBehind(c, target);
+
+  // 9-11. Fixed time per move, the short searches, and the ceiling of a
+  // normal control.
+  if (shared->search_time_limit != 0) target = hard = shared->search_time_limit;
+  if (kind == SearchPuzzle || shared->book_search) {
+    target /= 10;
+    hard = 3 * target;
+  }
+  if (shared->sudden_death == 0 && shared->search_time_limit == 0) {
+    target = std::min(target, 3 * shared->control_time / AtLeastOne(shared->control_moves));
+  }
+
+  // 12-13.
+  if (kind != SearchPuzzle) PrintTimeLine(surplus, target, extra, hard);
+  if (target <= 1) {
+    target = 1;
+    usage_percent = 0;
+  }
+  shared->time_limit = target;
+  shared->hard_time_limit = hard;
+}

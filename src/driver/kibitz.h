@@ -1,0 +1,17 @@
+// Chess-server and GUI output of one search event: the kibitz, whisper or
+// tell line at the kibitz level, and the thinking line while "post" is on.
+#pragma once
+
+#include <cstdint>
+
+// Kinds of search event.
+constexpr int KibitzMate = 1;
+constexpr int KibitzSummary = 2;
+constexpr int KibitzVariation = 3;
+constexpr int KibitzText = 4;
+constexpr int KibitzIteration = 5;
+constexpr int KibitzNewBest = 6;
+
+// `depth` in plies, `time` in centiseconds, `value` as the kind gives it.
+void SendKibitz(int kind, int wtm, int depth, int time, int value, uint64_t nodes, int egtb_hits,
+                const char* text);
