@@ -25,7 +25,7 @@ test-sanitize:
 test-thread:
 	$(CMAKE) -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTOLVAR_SANITIZE=thread
 	$(CMAKE) --build build-tsan -j $(JOBS)
-	cd build-tsan && TOLVAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-tsan && TOLVAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -R Threads
 
 test: test-release test-sanitize
 

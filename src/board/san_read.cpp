@@ -7,6 +7,7 @@
 #include "board/attack_tests.h"
 #include "board/coord_read.h"
 #include "board/movegen.h"
+#include "driver/globals.h"
 #include "driver/output.h"
 #include "driver/shared.h"
 #include "search/record.h"
@@ -162,7 +163,25 @@ int CollectMoveCandidates(SearchRecord* record, int side, int use_ponder_list, M
   return static_cast<int>(end - list);
 }
 
+namespace {
+
+// A GUI takes "Illegal move" back as a refusal of its last move; a word that
+// is no move at all (a command this program lacks) must not desync it.
+void ReportUnrecognizable(const char* text) {
+  if (xboard_mode)
+    PrintMasked(PRINT_ALWAYS, "Error (unknown command): %s\n", text);
+  else
+    PrintMasked(PRINT_ALWAYS, "Illegal move (unrecognizable): %s\n", text);
+}
+
+}  // namespace
+
 Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silent, int use_ponder_list) {
+  // Annotation marks go; a word that was nothing else still gets an answer.
+  if ((text[0] == '!' || text[0] == '?') && !silent) {
+    ReportUnrecognizable(text);
+    return 0;
+  }
   CutAtFirst(text, '!');
   CutAtFirst(text, '?');
   if (text[0] == '\0') return 0;
@@ -190,7 +209,7 @@ Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silen
   if (remaining == 1) return found;
   if (!silent) {
     if (pattern.piece == -1)
-      PrintMasked(PRINT_ALWAYS, "Illegal move (unrecognizable): %s\n", text);
+      ReportUnrecognizable(text);
     else if (remaining == 0)
       PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
     else

@@ -1,6 +1,7 @@
 // "end" and "quit": the orderly end of the program.
 #include <cstdio>
 
+#include "book/learn.h"
 #include "commands/handlers.h"
 #include "driver/exit.h"
 #include "driver/globals.h"
@@ -10,7 +11,10 @@ int EndCommand(SearchRecord*) {
   // A running search and any helper thread stop on these before the files go.
   shared->stop_now = 1;
   shared->quit_threads = 1;
-  // Book learning from the finished game belongs here once the book is built.
+  // Book learning from the game, once it has left the book; the value of the
+  // engine's last move from White's side.
+  int value = shared->engine_side ? last_move_value : -last_move_value;
+  if (shared->moves_since_book != 0) LearnBook(value, 0, 0, kLearnGameEnd);
   if (book_file != nullptr) std::fclose(book_file);
   if (start_book_file != nullptr && start_book_file != book_file) std::fclose(start_book_file);
   if (history_file != nullptr) std::fclose(history_file);

@@ -3,17 +3,28 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/san_read.h"
+#include "board/san_write.h"
 #include "commands/processor.h"
+#include "control/ponder.h"
 #include "driver/clock.h"
+#include "driver/draw_rules.h"
+#include "driver/engine_turn.h"
+#include "driver/game_clock.h"
 #include "driver/game_files.h"
 #include "driver/globals.h"
 #include "driver/input.h"
 #include "driver/output.h"
 #include "driver/shared.h"
+#include "driver/text_forms.h"
 
 namespace {
 
 const char* SideName() { return wtm ? "White" : "Black"; }
+
+// The value handed to the engine's turn: from a ponder search, replaced by
+// the draw score after a claimed draw, or the engine's last search.
+int loop_value = 0;
 
 void StartPass() {
   if (new_game_pending) ResetForNewGame(0);
@@ -45,28 +56,91 @@ void ReadLine() {
   }
 }
 
+// The first word of a line that is no command, read as a move of the side to
+// move. An interface that asked for it may send "usermove <move>".
+Move ReadOpponentMove() {
+  token_count = SplitTokens(command_line, token_args, " \t;");
+  char* text = token_args[0];
+  if (std::strcmp(text, "usermove") == 0 && token_count > 1) text = token_args[1];
+  return ParseSanMove(RootRecord(), text, 0, wtm, 0, 0);
+}
+
+// Records, plays, checks for claims and charges the opponent's move.
+void PlayOpponentMove(Move move) {
+  SearchRecord* root = RootRecord();
+  WriteGameRecord(GameRecordIndex(shared->move_number, wtm), MoveToSan(root, 0, wtm, move));
+  std::fflush(history_file);
+  PlayGameMove(root, move, wtm);
+  last_opponent_move = move;
+  game_has_moves = 1;
+  ReportDrawClaim(root, 0, false, &loop_value);
+  wtm ^= 1;
+  if (wtm) shared->move_number++;
+  int used = ElapsedCentiseconds(shared->opponent_start_time, shared->opponent_end_time);
+  if (used < 0) used = 0;
+  if (!force_mode)
+    PrintMasked(DISPLAY_TIME, "              time used: %s\n", FormatTimeWide(static_cast<uint32_t>(used)));
+  DeductMoveTime(used, kOpponentClock);
+}
+
+// One turn of the opponent: lines are read and handled until a move is
+// played or the engine is told to move. Returns the ponder result and sets
+// `move` to the opponent's move (0 when a command started the engine).
+int OpponentTurn(Move* move) {
+  int ponder_result = PonderNone;
+  *move = 0;
+  for (;;) {
+    if (pending_ping != 0) {
+      PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_ping);
+      pending_ping = 0;
+    }
+    position_copy = RootRecord()->pos;
+    bool line_waiting = false;
+    if (ponder_result == PonderFinished) {
+      loop_value = ponder_value;
+    } else if (!(shared->move_number == 1 && wtm)) {
+      ponder_result = ThinkOnOpponentTime(wtm);
+      if (ponder_result == PonderHit) {
+        loop_value = shared->previous_root_best;
+        *move = ponder_move;
+        PlayOpponentMove(*move);
+        return ponder_result;
+      }
+      if (ponder_result == PonderFinished) loop_value = ponder_value;
+      line_waiting = ponder_result == PonderInterrupted;
+    }
+    if (!line_waiting) ReadLine();
+    shared->opponent_end_time = ClockCentiseconds();
+    int result = ProcessCommand(RootRecord());
+    if (result == NotACommand) {
+      Move found = ReadOpponentMove();
+      if (found != 0) {
+        previous_pv.path[1] = 0;
+        *move = found;
+        PlayOpponentMove(found);
+        return ponder_result;
+      }
+      if (ponder_result != PonderFinished) ponder_result = PonderNone;
+      continue;
+    }
+    search_input_result = 0;
+    if (result == StartThinking) {
+      RootRecord()->ply_status[1] = RootRecord()->ply_status[0];
+      return PonderNone;
+    }
+    if (result == AbortSearch || ponder_result != PonderFinished) ponder_result = PonderNone;
+    // "new" starts its game at the top of the next pass.
+    if (new_game_pending) StartPass();
+  }
+}
+
 }  // namespace
 
 void RunGameLoop() {
   for (;;) {
     StartPass();
-    for (;;) {
-      if (pending_ping != 0) {
-        PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_ping);
-        pending_ping = 0;
-      }
-      position_copy = RootRecord()->pos;
-      ReadLine();
-      shared->opponent_end_time = ClockCentiseconds();
-      int result = ProcessCommand(RootRecord());
-      if (result == NotACommand) {
-        // Reading the line as the opponent's move comes with game play.
-        token_count = SplitTokens(command_line, token_args, " \t;");
-        PrintMasked(PRINT_ALWAYS, "Error (unknown command): %s\n", token_args[0]);
-        continue;
-      }
-      search_input_result = 0;
-      if (new_game_pending) break;
-    }
+    Move move = 0;
+    int ponder_result = OpponentTurn(&move);
+    loop_value = EngineTurn(RootRecord(), ponder_result, loop_value, move);
   }
 }

@@ -23,7 +23,8 @@ void PrintMasked(int mask, const char* format, ...) {
   va_list args;
   va_start(args, format);
   int flags = shared != nullptr ? static_cast<int>(shared->display_flags) : 0xcff;
-  if (mask & flags) {
+  // Protocol answers and errors must appear even with every display bit off.
+  if ((mask & flags) || mask == PRINT_ALWAYS) {
     va_list console_args;
     va_copy(console_args, args);
     std::vfprintf(stdout, format, console_args);

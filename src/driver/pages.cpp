@@ -1,18 +1,10 @@
 #include "driver/pages.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/memory.h"
+#include "platform/numa.h"
 
-void* AllocatePages(size_t size, int /*node*/) {
-  void* block = MapZeroedPages(size);
-  if (block == nullptr) {
-    int code = LastSystemError();
-    std::fprintf(stderr, "out of memory allocating %zu bytes\n", size);
-    std::exit(code != 0 ? code : 1);
-  }
-  return block;
-}
+// The first call (the shared record at start-up) runs the node discovery,
+// whose lines therefore appear when the program starts.
+void* AllocatePages(size_t size, int node) { return AllocateOnNode(size, node); }
 
 void ReleasePages(void* block, size_t size) { UnmapPages(block, size); }

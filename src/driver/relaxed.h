@@ -25,6 +25,9 @@ class Relaxed {
   T operator--() { return *this -= T{1}; }
   T operator++(int) { return value_.fetch_add(T{1}, std::memory_order_relaxed); }
   T operator--(int) { return value_.fetch_sub(T{1}, std::memory_order_relaxed); }
+  // Bit operators for integral words (status bits that several threads change).
+  T operator|=(T bits) { return value_.fetch_or(bits, std::memory_order_relaxed) | bits; }
+  T operator&=(T bits) { return value_.fetch_and(bits, std::memory_order_relaxed) & bits; }
 
  private:
   std::atomic<T> value_;

@@ -24,11 +24,11 @@ struct SharedRecord {
   Relaxed<int32_t> previous_root_best;
   RootMoveEntry root_list[256];
   int32_t root_count;
-  int32_t easy_move;
+  Relaxed<int32_t> easy_move;
   Relaxed<int32_t> time_limit;
   Relaxed<int32_t> hard_time_limit;
   int32_t search_time_limit;
-  int32_t next_progress_time;
+  Relaxed<int32_t> next_progress_time;
   Relaxed<int32_t> quit_threads;
   int32_t opponent_start_time;
   int32_t opponent_end_time;
@@ -80,7 +80,7 @@ struct SharedRecord {
   int32_t surplus_threshold;
   Relaxed<int32_t> draw_score[2];
   char summary_text[512];
-  int32_t best_move_depth;
+  Relaxed<int32_t> best_move_depth;
   int32_t move_number;
   Relaxed<int32_t> output_above_noise;
   int32_t moves_since_book;

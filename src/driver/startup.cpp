@@ -15,6 +15,7 @@
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
 #include "search/record.h"
+#include "search/trans_table.h"  // added for game play: the table a search needs
 #include "search/tt.h"
 
 namespace {
@@ -106,6 +107,9 @@ void StartupInitialize() {
   OpenBookFiles();
   CheckBookVersion();
   OpenGameFiles();
+  // Added for game play: the transposition table of the default size, which
+  // the first search otherwise finds missing.
+  if (trans_table == nullptr) ResizeTransTable(65536);
   AllocatePawnHashTable(pawn_entries);
   shared->initialized_threads += 1;
   WipeHashTables();

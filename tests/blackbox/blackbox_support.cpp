@@ -53,10 +53,12 @@ bool BlackBoxDir::Exists(const std::string& name) const { return fs::exists(File
 TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::string>& words,
                            const std::vector<std::pair<std::string, std::string>>& environment) const {
   Write(".stdin", input);
-  std::string command = "cd " + Quote(path_) + " && cat .stdin | env -i";
+  // A hung engine fails its test instead of stalling the whole suite.
+  std::string command = "cd " + Quote(path_) + " && cat .stdin | timeout -k 5 180 env -i";
   for (const char* keep : {"PATH", "HOME"})
     if (const char* value = std::getenv(keep)) command += " " + std::string(keep) + "=" + Quote(value);
-  if (const char* options = std::getenv("ASAN_OPTIONS")) command += " ASAN_OPTIONS=" + Quote(options);
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* options = std::getenv(keep)) command += " " + std::string(keep) + "=" + Quote(options);
   for (const auto& [name, value] : environment) command += " " + name + "=" + Quote(value);
   command += " " + Quote(TOLVAR_BINARY);
   for (const std::string& word : words) command += " " + Quote(word);

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string NotAvailable(const std::string& name) {
-  return "ERROR.  command \"" + name + "\" is not available in this version.\n";
-}
-
 // The lines a session printed after its start-up, prompts removed.
 std::string SessionOutput(const TolvarRun& run) {
   std::string out = run.output;
@@ -24,51 +20,33 @@ std::string SessionOutput(const TolvarRun& run) {
   return out;
 }
 
-TEST(CommandsBlackBox, AbbreviationsReachTheFirstEntryInChainOrder) {
-  struct Case {
-    const char* typed;
-    const char* reached;
-  };
-  const Case cases[] = {
-      {"a", "accepted"}, {"an", "analyze"},  {"annotateh", "annotateh"}, {"b", "batch"},
-      {"bo", "bogus"},   {"boo", "bookpath"}, {"book", "book"},          {"bookw", "bookw"},
-      {"c", "channel"},  {"d", "display"},   {"dr", "draw"},        {"depth", "depth"},
-      {"e", "easy"},     {"edi", "edit"},    {"f", "flip"},             {"fl", "flip"},
-      {"flag", "flag"},  {"h", "history"},   {"hashp", "hashp"},        {"m", "move"},
-      {"n", "name"},     {"re", "reduce"},   {"res", "reset"},          {"rea", "read"},
-      {"reada", "reada"}, {"s", "smpgroup"}, {"st", "st"},              {"t", "title"},
-      {"w", "whisper"},  {"wh", "whisper"},  {"whit", "white"},         {"white", "white"},
-      {"winb", "winboard"}, {"x", "xboard"}, {"?", "?"},                {"l", "learn"},
-      {"lo", "load"},    {"log", "log"},     {"o", "operator"},         {"u", "usage"},
-      {"i", "ics"},      {"in", "input"},    {"g", "go"},               {"k", "kibitz"},
-  };
-  std::string input;
-  for (const Case& c : cases) input += std::string(c.typed) + "\n";
-  BlackBoxDir dir;
-  TolvarRun run = dir.Run(input);
-  std::string expected;
-  for (const Case& c : cases) expected += NotAvailable(c.reached);
-  EXPECT_EQ(SessionOutput(run), expected);
-  EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(CommandsBlackBox, WordsNoEntrySelectsAreNotCommands) {
+TEST(CommandsBlackBox, WordsNoEntrySelectsAreReadAsMoves) {
   BlackBoxDir dir;
   // "ed" is refused for edit; "Quit" differs in case; "perftx" is longer than
-  // any name; "playothe" is a prefix of an exact entry.
-  TolvarRun run = dir.Run("ed\nQuit\nperftx 1\nplayothe\n e4 \n");
+  // any name; "playothe" is a prefix of an exact entry. None selects a
+  // command, so each is read as a move and refused as one.
+  TolvarRun run = dir.Run("ed\nQuit\nperftx 1\nplayothe\n !echo no\n");
   EXPECT_EQ(SessionOutput(run),
-            "Error (unknown command): ed\n"
-            "Error (unknown command): Quit\n"
-            "Error (unknown command): perftx\n"
-            "Error (unknown command): playothe\n"
-            "Error (unknown command): e4\n");
+            "Illegal move: ed\n"
+            "Illegal move (unrecognizable): Quit\n"
+            "Illegal move: perftx\n"
+            "Illegal move (unrecognizable): playothe\n"
+            "Illegal move (unrecognizable): !echo\n");
+}
+
+TEST(CommandsBlackBox, GuiModeAnswersUnknownWordsAsUnknownCommands) {
+  BlackBoxDir dir;
+  // A GUI would take "Illegal move" as the refusal of its last move.
+  TolvarRun run = dir.Run("xboard\nQuit\nmemory 64\nZz9\n");
+  EXPECT_NE(run.output.find("Error (unknown command): Quit\n"), std::string::npos);
+  EXPECT_NE(run.output.find("Error (unknown command): Zz9\n"), std::string::npos);
+  EXPECT_EQ(CountOccurrences(run.output, "Illegal move"), 0);
 }
 
 TEST(CommandsBlackBox, CommentsEmptyLinesAndShellLines) {
   BlackBoxDir dir;
-  TolvarRun run = dir.Run("\n   \n# a comment\n   #indented comment\n!echo shell-ran\n !echo no\n");
-  EXPECT_EQ(SessionOutput(run), "shell-ran\nError (unknown command): !echo\n");
+  TolvarRun run = dir.Run("\n   \n# a comment\n   #indented comment\n!echo shell-ran\n");
+  EXPECT_EQ(SessionOutput(run), "shell-ran\n");
 }
 
 TEST(CommandsBlackBox, OverLongLineIsCutAndTheNextLineStillRuns) {

@@ -177,7 +177,7 @@ TEST(StartupBlackBox, LogHoldsEveryLineReadAndAlwaysShownMessages) {
   dir.Run("perft 1\nnosuchcommand\nquit\n");
   std::string log = dir.Read("log.001");
   EXPECT_NE(log.find("White(1): perft 1\n"), std::string::npos);
-  EXPECT_NE(log.find("White(1): nosuchcommand\nError (unknown command): nosuchcommand\n"), std::string::npos);
+  EXPECT_NE(log.find("White(1): nosuchcommand\nIllegal move (unrecognizable): nosuchcommand\n"), std::string::npos);
   EXPECT_NE(log.find("White(1): quit\n"), std::string::npos);
   // perft's count is a plain console line, never logged.
   EXPECT_EQ(log.find("total moves"), std::string::npos);

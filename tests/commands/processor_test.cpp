@@ -61,6 +61,11 @@ TEST(CommandChain, TypedWordsSelectTheFirstMatchingEntry) {
       {"pi", ""},         {"pla", ""}, {"x", "xboard"},       {"winboard", "winboard"},
       {"mybook.bin create games.pgn 60", "create"}, {"book create x", "book"},
       {"hash=64M", "hash"},   {"end", "end"},       {"en", "end"},         {"?", "?"},
+      {"annotateh", "annotateh"}, {"b", "batch"},   {"c", "channel"},      {"d", "display"},
+      {"dr", "draw"},         {"fl", "flip"},       {"flag", "flag"},      {"hashp", "hashp"},
+      {"winb", "winboard"},   {"l", "learn"},       {"lo", "load"},        {"log", "log"},
+      {"o", "operator"},      {"u", "usage"},       {"i", "ics"},          {"in", "input"},
+      {"g", "go"},            {"k", "kibitz"},
   };
   for (const Case& c : cases) EXPECT_EQ(Selected(c.typed), c.selected) << c.typed;
 }
@@ -115,10 +120,18 @@ TEST(ProcessCommand, BusyAndAbortAnswersWhileASearchRuns) {
 
 TEST(ProcessCommand, CommandsNotYetBuiltSayTheyAreNotAvailable) {
   InitTestEnvironment();
+  // Any entry still without a handler (the chain fills up as work lands).
+  const CommandEntry* unbuilt = nullptr;
+  for (int i = 0; i < CommandChainLength() && unbuilt == nullptr; ++i) {
+    const CommandEntry& entry = CommandChain()[i];
+    if (entry.handler == nullptr && entry.match != CommandMatch::kCreateWord && entry.match != CommandMatch::kFenWord)
+      unbuilt = &entry;
+  }
+  if (unbuilt == nullptr) GTEST_SKIP() << "every command is built";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RunLine("hash 64M"), CommandDone);
+  EXPECT_EQ(RunLine(unbuilt->name), CommandDone);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR.  command \"hash\" is not available in this version.\n");
+            std::string("ERROR.  command \"") + unbuilt->name + "\" is not available in this version.\n");
 }
 
 TEST(ProcessCommand, SetboardRunsSaveposStarAsANestedLine) {

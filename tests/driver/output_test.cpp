@@ -42,7 +42,7 @@ TEST(PrintMasked, ShowsBySharedBitAndLogsByTheClockRule) {
       {4094, 0xcff, 99, 6000, true, false},
       {4094, 0xcff, 99, 6001, true, true},
       {6, 0x004, 99, 0, true, false},            // combined bits share one
-      {PRINT_ALWAYS, 0x000, 99, 0, false, true},
+      {PRINT_ALWAYS, 0x000, 99, 0, true, true},  // protocol answers always show
   };
   int saved_flags = shared->display_flags;
   int saved_limit = shared->time_limit;

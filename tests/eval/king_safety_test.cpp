@@ -64,6 +64,7 @@ TEST(KingSafetyTest, PawnStormNextToTheKingAddsThree) {
 }
 
 TEST(KingSafetyTest, TrojanHorseOnlyForTheRootSide) {
+  InitEvalTestEnvironment();
   shared->trojan_check = 1;
   shared->root_side = kWhite;
   EXPECT_EQ(ScoreKings(ExposedKing(kExposedKing, 7, 9), 1), -600 - 161);

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Plays Tolvar against engines from Debian's packages with the match runner
+# in shared/tools/match, pondering off and then on, and fails when any game
+# shows a fault of Tolvar's (illegal move, time forfeit, crash, stall, false
+# claim, rejected move).
+#
+#   scripts/match.sh [--binary PATH] [--games N] [--tc 10+0.1] [--concurrency N]
+#                    [--opponents "phalanx toga2"] [--ponder "off on"] [--out DIR]
+#
+# Opponents: phalanx (xboard) and toga2 (UCI), installed with
+#   apt-get install --no-install-recommends phalanx toga2
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+binary="$here/build/tolvar"
+games=10
+tc="10+0.1"
+concurrency=4
+opponents="phalanx toga2"
+ponder_modes="off on"
+out="$(mktemp -d /tmp/tolvar-match.XXXXXX)"
+runner="${TOLVAR_MATCH_RUNNER:-$here/../shared/tools/match/bin/match.js}"
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --binary) binary="$2"; shift 2 ;;
+    --games) games="$2"; shift 2 ;;
+    --tc) tc="$2"; shift 2 ;;
+    --concurrency) concurrency="$2"; shift 2 ;;
+    --opponents) opponents="$2"; shift 2 ;;
+    --ponder) ponder_modes="$2"; shift 2 ;;
+    --out) out="$2"; mkdir -p "$out"; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+[ -x "$binary" ] || { echo "no tolvar binary at $binary (use --binary)" >&2; exit 1; }
+[ -f "$runner" ] || { echo "no match runner at $runner" >&2; exit 1; }
+binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
+
+opponent_words() {
+  case "$1" in
+    phalanx) echo "name=phalanx cmd=/usr/games/phalanx proto=xboard" ;;
+    # The opponent's own book is off, so the openings decide the games.
+    toga2) echo "name=toga2 cmd=/usr/games/toga2 proto=uci option.OwnBook=false option.Hash=16" ;;
+    glaurung) echo "name=glaurung cmd=/usr/games/glaurung proto=uci option.OwnBook=false" ;;
+    *) echo "unknown opponent $1" >&2; return 1 ;;
+  esac
+}
+
+status=0
+for mode in $ponder_modes; do
+  # The runner says "easy" before every game; with pondering wanted that
+  # one word is kept from Tolvar, and "hard" on its command line turns
+  # pondering on for the whole run.
+  for opponent in $opponents; do
+    dir="$out/$opponent-ponder-$mode"
+    mkdir -p "$dir/run"
+    # Each process gets a directory of its own for its log and game files.
+    start="cd \"\$(mktemp -d -p '$dir/run')\" &&"
+    if [ "$mode" = on ]; then
+      tolvar_words=(cmd=/bin/sh arg=-c "arg=$start grep --line-buffered -vx easy | exec '$binary' xboard hard")
+    else
+      tolvar_words=(cmd=/bin/sh arg=-c "arg=$start exec '$binary' xboard")
+    fi
+    # shellcheck disable=SC2046
+    node "$runner" \
+      --engine name=tolvar "${tolvar_words[@]}" proto=xboard \
+      --engine $(opponent_words "$opponent") \
+      --tc "$tc" --games "$games" --concurrency "$concurrency" \
+      --pgn "$dir/games.pgn" --json "$dir/summary.json" --debug "$dir/debug" \
+      | tee "$dir/output.txt"
+    node "$(dirname "$runner")/pgn-check.js" "$dir/games.pgn" > "$dir/pgn-check.txt" 2>&1 || true
+    # Tolvar's fault line must be all zeros.
+    if ! grep -Eq "^  tolvar: illegal moves 0, time forfeits 0, crashes 0, stalls 0, false claims 0, rejected moves 0$" \
+        "$dir/output.txt"; then
+      echo "FAULTS in $dir" >&2
+      status=1
+    fi
+  done
+done
+echo "results in $out"
+exit $status

@@ -1,0 +1,316 @@
+// Time-control commands: the game's time control ("level", console "time"),
+// the two clocks ("time" and "otime" from an interface, "timeleft", "clock",
+// "settc", the clock test "tt"), search limits ("st", "sd"/"depth", "sn") and
+// how the time allocator spends the clock ("surplus", "timebook",
+// "operator", "usage"), and whether a time forfeit is announced ("flag").
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/command_text.h"
+#include "commands/handlers.h"
+#include "commands/processor.h"
+#include "control/time_alloc.h"
+#include "driver/game_clock.h"
+#include "driver/globals.h"
+#include "driver/input.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+#include "driver/text_forms.h"
+
+int32_t time_forfeits = 0;
+
+namespace {
+
+// A move count that says "the rest of the game".
+constexpr int kSuddenDeathMoves = 1000;
+
+// Minutes, or minutes:seconds as interfaces send the base time, in centiseconds.
+int MinutesOrMinutesSeconds(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr) return std::atoi(text) * 6000;
+  return std::atoi(text) * 6000 + std::atoi(colon + 1) * 100;
+}
+
+// Seconds with an optional fraction, in centiseconds.
+int SecondsToCentiseconds(const char* text) {
+  return static_cast<int>(std::lround(std::atof(text) * 100.0));
+}
+
+void PrintControl() {
+  const SharedRecord* s = shared;
+  if (s->sudden_death == 1) {
+    PrintMasked(DISPLAY_GENERAL, " game/%d minutes primary time control\n", s->control_time / 6000);
+  } else {
+    PrintMasked(DISPLAY_GENERAL, "%d moves/%d minutes primary time control\n", s->control_moves,
+                s->control_time / 6000);
+    if (s->sudden_death == 2)
+      PrintMasked(DISPLAY_GENERAL, "game/%d minutes secondary time control\n", s->second_control_time / 6000);
+    else
+      PrintMasked(DISPLAY_GENERAL, "%d moves/%d minutes secondary time control\n", s->second_control_moves,
+                  s->second_control_time / 6000);
+  }
+  if (s->clock_increment != 0) PrintMasked(DISPLAY_GENERAL, "increment %d seconds.\n", s->clock_increment / 100);
+}
+
+void LogClock(const char* owner, int clock) {
+  if (log_file != nullptr) std::fprintf(log_file, "time remaining: %s (%s).\n", FormatTimeWide(clock), owner);
+}
+
+void PrintClocksAndControl() {
+  PrintMasked(DISPLAY_GENERAL, "time remaining %s (Tolvar)", FormatHoursMinutes(shared->engine_clock));
+  PrintMasked(DISPLAY_GENERAL, "  %s (opponent).\n", FormatHoursMinutes(shared->opponent_clock));
+  if (shared->sudden_death == 1)
+    PrintMasked(DISPLAY_GENERAL, "Sudden-death time control in effect\n");
+  else
+    PrintMasked(DISPLAY_GENERAL, "%d moves to next time control (Tolvar)\n", shared->moves_to_control);
+}
+
+// The console form of "time": the whole time control.
+int ConsoleTimeControl() {
+  SharedRecord* s = shared;
+  s->control_moves = s->second_control_moves = 60;
+  s->control_time = s->second_control_time = 180000;
+  s->clock_increment = 0;
+  s->sudden_death = 0;
+  const int args = token_count - 1;
+  if (std::strcmp(token_args[1], "sd") == 0) {
+    s->sudden_death = 1;
+    s->control_moves = kSuddenDeathMoves;
+  }
+  if (args >= 2) {
+    s->control_moves = std::atoi(token_args[1]);
+    s->control_time = std::atoi(token_args[2]) * 6000;
+  }
+  // No move count divides a clock: 0 moves is the rest of the game.
+  if (s->control_moves <= 0) {
+    s->control_moves = kSuddenDeathMoves;
+    s->sudden_death = 1;
+  }
+  s->second_control_moves = s->control_moves;
+  s->second_control_time = s->control_time;
+  if (args >= 4) {
+    if (std::strcmp(token_args[3], "sd") == 0) {
+      s->sudden_death = 2;
+      s->second_control_moves = kSuddenDeathMoves;
+    } else {
+      s->second_control_moves = std::atoi(token_args[3]);
+      if (s->second_control_moves <= 0) {
+        s->second_control_moves = kSuddenDeathMoves;
+        if (s->sudden_death == 0) s->sudden_death = 2;
+      }
+    }
+    s->second_control_time = std::atoi(token_args[4]) * 6000;
+  }
+  if (args >= 5) s->clock_increment = std::atoi(token_args[5]) * 100;
+  s->engine_clock = s->control_time;
+  s->opponent_clock = s->control_time;
+  s->moves_to_control = s->control_moves;
+  PrintControl();
+  s->surplus_threshold = s->control_time / 6;
+  return CommandDone;
+}
+
+}  // namespace
+
+int LevelCommand(SearchRecord*) {
+  if (token_count < 4) {
+    std::printf("usage:  level <nmoves> <stime> <inc>\n");
+    return CommandDone;
+  }
+  SharedRecord* s = shared;
+  const int moves = std::atoi(token_args[1]);
+  s->control_moves = moves;
+  s->control_time = MinutesOrMinutesSeconds(token_args[2]);
+  s->clock_increment = SecondsToCentiseconds(token_args[3]);
+  s->engine_clock = s->control_time;
+  s->opponent_clock = s->control_time;
+  if (moves <= 0) {
+    s->sudden_death = 1;
+    s->control_moves = kSuddenDeathMoves;
+  } else {
+    s->sudden_death = 0;
+  }
+  s->second_control_moves = s->control_moves;
+  s->second_control_time = s->control_time;
+  s->moves_to_control = s->control_moves;
+  PrintControl();
+  return CommandDone;
+}
+
+int TimeCommand(SearchRecord*) {
+  if (xboard_mode || ics_mode) {
+    shared->engine_clock = std::atoi(token_args[1]);
+    if (shared->time_limit >= 100) LogClock("tolvar", shared->engine_clock);
+    return CommandDone;
+  }
+  if (shared->thinking || shared->pondering) return CommandBusy;
+  return ConsoleTimeControl();
+}
+
+int OtimeCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  otime <time(unit=.01 secs))>\n");
+    return CommandDone;
+  }
+  shared->opponent_clock = std::atoi(token_args[1]);
+  if (shared->time_limit >= 100) LogClock("opponent", shared->opponent_clock);
+  if (time_forfeits && xboard_mode && shared->opponent_clock <= 1)
+    PrintMasked(DISPLAY_GENERAL, shared->engine_side == 1 ? "1-0 {Black ran out of time}\n"
+                                                          : "0-1 {White ran out of time}\n");
+  return CommandDone;
+}
+
+int TimeleftCommand(SearchRecord*) {
+  if (token_count < 3) {
+    std::printf("usage:  timeleft <wtime> <btime>\n");
+    return CommandDone;
+  }
+  int white = std::atoi(token_args[1]) * 100;
+  int black = std::atoi(token_args[2]) * 100;
+  shared->engine_clock = shared->engine_side == 1 ? white : black;
+  shared->opponent_clock = shared->engine_side == 1 ? black : white;
+  LogClock("tolvar", shared->engine_clock);
+  LogClock("opponent", shared->opponent_clock);
+  return CommandDone;
+}
+
+int ClockCommand(SearchRecord*) {
+  if (token_count >= 2) shared->engine_clock = ParseColonTime(token_args[1]) * 6000;
+  if (shared->operator_time >= shared->engine_clock) {
+    PrintMasked(PRINT_ALWAYS, "ERROR:  remaining time less than operator time\n");
+    PrintMasked(PRINT_ALWAYS, "ERROR:  resetting operator time to 0:00.\n");
+    PrintMasked(PRINT_ALWAYS, "ERROR:  use \"operator n\" command to correct.\n");
+    shared->operator_time = 0;
+  }
+  if (token_count >= 3) shared->opponent_clock = ParseColonTime(token_args[2]) * 6000;
+  PrintClocksAndControl();
+  return CommandDone;
+}
+
+int SettcCommand(SearchRecord*) {
+  if (token_count < 4) {
+    std::printf("usage:  settc <moves> <ctime> <otime>\n");
+    return CommandDone;
+  }
+  int moves = std::atoi(token_args[1]);
+  shared->moves_to_control = moves > 0 ? moves : kSuddenDeathMoves;
+  shared->engine_clock = ParseColonTime(token_args[2]) * 6000;
+  shared->opponent_clock = ParseColonTime(token_args[3]) * 6000;
+  PrintMasked(DISPLAY_GENERAL, "time remaining: %s (tolvar).\n", FormatTimeWide(shared->engine_clock));
+  PrintMasked(DISPLAY_GENERAL, "time remaining: %s (opponent).\n", FormatTimeWide(shared->opponent_clock));
+  if (shared->sudden_death == 1)
+    PrintMasked(DISPLAY_GENERAL, "Sudden-death time control in effect\n");
+  else
+    PrintMasked(DISPLAY_GENERAL, "%d moves to next time control (Tolvar)\n", shared->moves_to_control);
+  return CommandDone;
+}
+
+int StCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  st <time>\n");
+    return CommandDone;
+  }
+  shared->search_time_limit = SecondsToCentiseconds(token_args[1]);
+  PrintMasked(DISPLAY_GENERAL, "search time set to %.2f.\n", shared->search_time_limit / 100.0);
+  return CommandDone;
+}
+
+int SdCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf(std::strcmp(token_args[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n");
+    return CommandDone;
+  }
+  search_depth_limit = std::atoi(token_args[1]);
+  PrintMasked(DISPLAY_GENERAL, "search depth set to %d.\n", static_cast<int>(search_depth_limit));
+  return CommandDone;
+}
+
+int SnCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  sn <nodes>\n");
+    return CommandDone;
+  }
+  search_node_limit = std::atoi(token_args[1]);
+  PrintMasked(DISPLAY_GENERAL, "search nodes set to %d.\n", static_cast<int>(search_node_limit));
+  ponder = 0;
+  return CommandDone;
+}
+
+int SurplusCommand(SearchRecord*) {
+  if (token_count == 2) shared->surplus_threshold = std::atoi(token_args[1]) * 6000;
+  PrintMasked(DISPLAY_GENERAL, "time surplus set to %s.\n", FormatTimeWide(shared->surplus_threshold));
+  return CommandDone;
+}
+
+int TimebookCommand(SearchRecord*) {
+  if (token_count < 3) {
+    std::printf("usage:  timebook <percentage> <move span>\n");
+    return CommandDone;
+  }
+  shared->timebook_percent = std::atoi(token_args[1]);
+  shared->timebook_span = std::atoi(token_args[2]);
+  if (shared->timebook_percent < 0 || shared->timebook_percent > 500) {
+    PrintMasked(PRINT_ALWAYS, "ERROR, factor must be >= 0 and <= 500\n");
+    shared->timebook_percent = 0;
+  }
+  if (shared->timebook_span < 0 || shared->timebook_span > 30) {
+    PrintMasked(PRINT_ALWAYS, "ERROR, span must be >= 0 and <= 30\n");
+    shared->timebook_span = 0;
+  }
+  return CommandDone;
+}
+
+int OperatorCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  operator <seconds>\n");
+    return CommandDone;
+  }
+  shared->operator_time = ParseColonTime(token_args[1]) * 100;
+  PrintMasked(DISPLAY_GENERAL, "reserving %d seconds per move for operator overhead.\n",
+              shared->operator_time / 100);
+  return CommandDone;
+}
+
+int UsageCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  usage <percentage>\n");
+    return CommandDone;
+  }
+  int percent = std::atoi(token_args[1]);
+  usage_percent = percent > 50 ? 50 : (percent < -50 ? -50 : percent);
+  PrintMasked(DISPLAY_GENERAL, "time usage up front set to %d percent increase/(-)decrease.\n", usage_percent);
+  return CommandDone;
+}
+
+int FlagCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  flag on|off\n");
+    return CommandDone;
+  }
+  if (std::strcmp(token_args[1], "on") == 0) time_forfeits = 1;
+  else if (std::strcmp(token_args[1], "off") == 0) time_forfeits = 0;
+  PrintMasked(DISPLAY_GENERAL, time_forfeits ? "end game on time forfeits\n" : "ignore time forfeits\n");
+  return CommandDone;
+}
+
+int ClockTestCommand(SearchRecord* root) {
+  // It reads standard input itself and changes the clocks: not under a search.
+  if (shared->thinking || shared->pondering) return CommandBusy;
+  for (;;) {
+    AllocateMoveTime(SearchNormal);
+    std::printf("time used? ");
+    std::fflush(stdout);
+    char line[128] = "";
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return CommandDone;
+    int used = std::atoi(line);
+    if (used == 0) used = shared->time_limit;
+    DeductMoveTime(used, kOpponentClock);
+    DeductMoveTime(used, kEngineClock);
+    std::strcpy(command_line, "clock");
+    ProcessCommand(root);
+    shared->move_number++;
+    if (used < 0) return CommandDone;
+  }
+}

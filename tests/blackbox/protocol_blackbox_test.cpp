@@ -1,0 +1,105 @@
+// Protocol sessions through a pipe as a graphical interface sends them, with
+// the replies it waits for: the handshake, ping and pong around the engine's
+// move, moves in force mode, takebacks, set-up positions, the editor, draw
+// offers, mates and the game-record file.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "blackbox_support.h"
+
+namespace {
+
+// The lines after the protocol handshake's "feature done=1".
+std::string AfterHandshake(const std::string& out) {
+  size_t at = out.find("feature done=1\n");
+  return at == std::string::npos ? out : out.substr(at + 15);
+}
+
+const std::vector<std::pair<std::string, std::string>> kGui = {{"TOLVAR_XBOARD", "1"}};
+
+TEST(ProtocolBlackBox, HandshakeAnnouncesTheFeaturesOnce) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nping 1\nquit\n", {}, kGui);
+  EXPECT_EQ(run.output.rfind("feature done=0\n", 0), 0u);
+  EXPECT_NE(run.output.find("\ntellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n"
+                            "tellicsnoalias kibitz Hello from Tolvar v22.1 VQ! (1 cpus)\n"
+                            "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
+                            "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
+                            "feature myname=\"Tolvar-22.1 VQ\" name=1\n"
+                            "feature playother=1 colors=0\n"
+                            "feature variants=\"normal,nocastle\"\n"
+                            "feature done=1\n"
+                            "pong 1\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "feature done=1"), 1);
+  EXPECT_EQ(CountOccurrences(run.output, "White(1): "), 1);  // the prompt before "xboard" only
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ProtocolBlackBox, ForcedMovesThenGoAnswersPingsAroundTheMove) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nlevel 40 5 0\nsd 2\npost\ne4\ne7e5\nping 1\ntime 30000\notim 30000\ngo\nping 2\n"
+      "quit\n",
+      {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(out, match, std::regex("pong 1\n(.*\n)*move (\\S+)\n(.*\n)*pong 2\n")))
+      << out;
+  EXPECT_EQ(out.find("Illegal"), std::string::npos);
+  EXPECT_EQ(out.find("time used"), std::string::npos);  // only the GUI's own lines
+  std::string record = dir.Read("game.001");
+  ASSERT_EQ(record.size(), 30u) << record;
+  EXPECT_EQ(record.substr(0, 20), "       e4\n       e5\n");
+  EXPECT_EQ(record.substr(20), std::string(9 - match[2].length(), ' ') + match[2].str() + "\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ProtocolBlackBox, UndoRemoveAndIllegalMovesKeepThePosition) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nforce\ne4\ne5\nNf3\nremove\nsavepos\nundo\nsavepos\ne5\nquit\n", {},
+                          kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_EQ(out,
+            "tellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n"
+            "NOTICE: 60 moves to next time control\n"
+            "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\nFEN save complete.\n"
+            "NOTICE: 60 moves to next time control\n"
+            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nFEN save complete.\n"
+            "Illegal move: e5\n");
+}
+
+TEST(ProtocolBlackBox, SetUpPositionsAndTheEditorThenAMateInOne) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nsd 3\ngo\nresult 1-0 {White mates}\n"
+      "new\nforce\nedit\n#\nKe1\nPe2\nc\nKe8\n.\nsavepos\nquit\n",
+      {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_NE(out.find("move Ra8#\n1-0 {White mates}\n"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("setboard 4k3/8/8/8/8/8/4P3/4K3 w +-\n"))) << out;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ProtocolBlackBox, DrawOfferIsAnsweredBeforeTheMoveAndHardEasyAreQuiet) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nhard\neasy\nsd 2\ndraw\ngo\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_TRUE(std::regex_search(out, std::regex("tellics decline\n(.*\n)*move \\S+\n"))) << out;
+  EXPECT_EQ(out.find("pondering"), std::string::npos);
+}
+
+TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nvariant nocastle\nsavepos\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_NE(out.find("command=[variant nocastle]\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w +-\n")))
+      << out;
+  EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
+}
+
+}  // namespace
