@@ -14,66 +14,15 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "search/record.h"
+#include "board_fixture.h"
 #include "test_support.h"
 
 namespace {
-
-int Sq(const char* name) { return MakeSquare(name[1] - '1', name[0] - 'a'); }
 
 Bitboard Squares(std::initializer_list<const char*> names) {
   Bitboard set = 0;
   for (const char* name : names) set |= Bitboard{1} << Sq(name);
   return set;
-}
-
-int TypeOfLetter(char c) {
-  switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'p': return kPawn;
-    case 'n': return kKnight;
-    case 'b': return kBishop;
-    case 'r': return kRook;
-    case 'q': return kQueen;
-    case 'k': return kKing;
-  }
-  return kNone;
-}
-
-// Puts a FEN position (placement, side, castling, en-passant square taken as
-// given) on ply 0 of the record and rebuilds it. Returns the side to move.
-int SetUpFen(SearchRecord* record, const std::string& fen) {
-  std::memset(record->pos.board, 0, sizeof(record->pos.board));
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start < fen.size()) {
-    size_t end = fen.find(' ', start);
-    if (end == std::string::npos) end = fen.size();
-    if (end > start) fields.push_back(fen.substr(start, end - start));
-    start = end + 1;
-  }
-  int rank = 7, file = 0;
-  for (char c : fields[0]) {
-    if (c == '/') {
-      rank--;
-      file = 0;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      file += c - '0';
-    } else {
-      const int type = TypeOfLetter(c);
-      record->pos.board[MakeSquare(rank, file++)] = static_cast<int8_t>(std::isupper(c) ? type : -type);
-    }
-  }
-  PlyStatus status{};
-  const std::string castle = fields.size() > 2 ? fields[2] : "-";
-  for (char c : castle) {
-    if (c == 'K') status.castle[kWhite] |= 1;
-    if (c == 'Q') status.castle[kWhite] |= 2;
-    if (c == 'k') status.castle[kBlack] |= 1;
-    if (c == 'q') status.castle[kBlack] |= 2;
-  }
-  if (fields.size() > 3 && fields[3] != "-") status.ep_square = static_cast<uint8_t>(Sq(fields[3].c_str()));
-  record->ply_status[0] = status;
-  RebuildPositionState(record);
-  return fields.size() > 1 && fields[1] == "b" ? kBlack : kWhite;
 }
 
 class AttackTest : public ::testing::Test {

@@ -23,63 +23,12 @@
 #include "board/position.h"
 #include "driver/shared.h"
 #include "search/record.h"
+#include "board_fixture.h"
 #include "test_support.h"
 
 namespace {
 
 constexpr int kPly = 1;
-
-int Sq(const char* name) { return MakeSquare(name[1] - '1', name[0] - 'a'); }
-
-int TypeOfLetter(char c) {
-  switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'p': return kPawn;
-    case 'n': return kKnight;
-    case 'b': return kBishop;
-    case 'r': return kRook;
-    case 'q': return kQueen;
-    case 'k': return kKing;
-  }
-  return kNone;
-}
-
-std::vector<std::string> SplitBlanks(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) fields.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
-// Puts a FEN position (placement, side, castling, en-passant square taken as
-// given) on plies 0 and 1 of the record. Returns the side to move.
-int SetUpFen(SearchRecord* record, const std::string& fen) {
-  std::memset(record->pos.board, 0, sizeof(record->pos.board));
-  const std::vector<std::string> fields = SplitBlanks(fen);
-  int rank = 7, file = 0;
-  for (char c : fields[0]) {
-    if (c == '/') {
-      rank--;
-      file = 0;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      file += c - '0';
-    } else {
-      const int type = TypeOfLetter(c);
-      record->pos.board[MakeSquare(rank, file++)] =
-          static_cast<int8_t>(std::isupper(static_cast<unsigned char>(c)) ? type : -type);
-    }
-  }
-  PlyStatus status{};
-  if (fields.size() > 3 && fields[3] != "-") status.ep_square = static_cast<uint8_t>(Sq(fields[3].c_str()));
-  record->ply_status[0] = status;
-  RebuildPositionState(record);
-  record->ply_status[kPly] = status;
-  return fields[1] == "w" ? kWhite : kBlack;
-}
 
 // "Ke1-d2", "Pe5xPd6", "Pd7xRe8=Q".
 std::string MoveText(Move move) {
