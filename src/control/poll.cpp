@@ -1,7 +1,5 @@
 #include "control/poll.h"
 
-// Minimal behaviour until input handling during a search exists: a line that
-// arrives while thinking simply waits until the search ends. The time check
-// (control/stop_rules.cpp) and the variation printer (control/variation.cpp)
-// are defined with the rest of search control.
-void HandleInputDuringSearch(int /*ply*/) {}
+// The definitions of these calls live with the rest of search control:
+// HandleInputDuringSearch in control/search_input.cpp, the time check in
+// control/stop_rules.cpp and the variation printer in control/variation.cpp.

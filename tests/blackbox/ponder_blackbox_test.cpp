@@ -26,6 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The engine's move line, wherever the last match ended.
+constexpr const char* kMoveLine = "(?:^|\n)move (\\S+)\n";
+
 // The engine running in a temporary directory with pipes on both ends.
 class EngineSession {
  public:
@@ -139,7 +142,7 @@ std::string StartGame(EngineSession& engine, int seconds_per_move, std::string* 
   engine.Send("xboard\nprotover 2\n");
   engine.WaitFor("feature done=1\n");
   engine.Send("new\npost\nst " + std::to_string(seconds_per_move) + "\ne4\n");
-  const std::string reply = engine.WaitFor("\nmove (\\S+)\n")[1];
+  const std::string reply = engine.WaitFor(kMoveLine)[1];
   *hint = engine.WaitFor("Hint: (\\S+)\n")[1];
   return reply;
 }
@@ -160,7 +163,7 @@ TEST(PonderBlackBox, PonderHitPlaysThePonderSearchsMoveChargedFromTheHit) {
     // predicted move arrives, with the clocks, in one burst.
     Pause(2500);
     engine.Send("time 30000\notim 30000\n" + hint + "\nping 23\n");
-    engine.WaitFor("\nmove \\S+\n", 10);
+    engine.WaitFor(kMoveLine, 10);
     // While the engine is on move the ping waits for its move.
     EXPECT_EQ(CountOccurrences(engine.Matched(), "pong 23"), 0);
     engine.WaitFor("pong 23\n", 10);
@@ -210,7 +213,7 @@ TEST(PonderBlackBox, PonderMissStopsTheSearchPlaysTheMoveAndSearchesAgain) {
     Pause(500);
     const std::string other = hint == "a3" ? "h3" : "a3";
     engine.Send("time 30000\notim 30000\n" + other + "\n");
-    second_reply = engine.WaitFor("\nmove (\\S+)\n", 15)[1];
+    second_reply = engine.WaitFor(kMoveLine, 15)[1];
     engine.WaitFor("Hint: \\S+\n", 15);
     const std::string& out = engine.Text();
     EXPECT_EQ(CountOccurrences(out, "total moves="), 1);
@@ -248,7 +251,7 @@ TEST(PonderBlackBox, StatusAndMoveNowWhileTheEngineThinks) {
   EXPECT_LE(std::stoi(status[4]), std::stoi(status[5]));  // moves left of all root moves
   EXPECT_EQ(std::stoi(status[5]), 20);
   engine.Send("?\n");
-  engine.WaitFor("\nmove \\S+\n", 10);
+  engine.WaitFor(kMoveLine, 10);
   // Far less than the minute the engine had.
   EXPECT_LT(Clock::now() - asked, std::chrono::seconds(10));
   EXPECT_EQ(CountOccurrences(engine.Matched(), "pong 31"), 0);
