@@ -114,9 +114,11 @@ TEST(UserCommandsBlackBox, ReadAndSavegame) {
   BlackBoxDir dir;
   dir.Write("short.pgn", "[Event \"Test\"]\n[White \"Anna\"]\n[WhiteElo \"2100\"]\n[Black \"Ben\"]\n"
                          "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n");
-  const TolvarRun run = dir.Run("read short.pgn\nsavegame out.pgn\nhistory\nquit\n");
+  // No pondering: a piped console is never seen to have input waiting.
+  const TolvarRun run = dir.Run("ponder off\nread short.pgn\nsavegame out.pgn\nquit\n");
   const std::string out = AfterBanner(run);
-  EXPECT_EQ(out.rfind("e4 e5 Nf3 Nc6 Bb5 a6 NOTICE: 57 moves to next time control\n\nPGN save complete.\n", 0), 0u)
+  EXPECT_NE(out.find("e4 e5 Nf3 Nc6 Bb5 a6 NOTICE: 57 moves to next time control\n\nPGN save complete.\n"),
+            std::string::npos)
       << out;
   const std::string saved = dir.Read("out.pgn");
   EXPECT_EQ(saved.rfind("[Event \"Test\"]\n[Site \"?\"]\n[Date \"", 0), 0u) << saved;
@@ -146,7 +148,7 @@ TEST(UserCommandsBlackBox, EveryCollectionGameIsSavedAsPgnAnotherReaderAgreesWit
     start = next == std::string::npos ? all.size() : next + 1;
   }
   ASSERT_EQ(games.size(), 40u);
-  std::string input;
+  std::string input = "ponder off\n";
   std::string names;
   for (size_t i = 0; i < games.size(); i++) {
     const std::string n = std::to_string(i + 1);
@@ -180,16 +182,16 @@ TEST(UserCommandsBlackBox, EveryCollectionGameIsSavedAsPgnAnotherReaderAgreesWit
 
 TEST(UserCommandsBlackBox, ChessServerLevelsChooseKibitzOrWhisper) {
   BlackBoxDir dir;
-  const TolvarRun kibitz = dir.Run("ics\nkibitz 5\nname Rival\nsd 2\ngo\nquit\n");
+  const TolvarRun kibitz = dir.Run("ponder off\nics\nkibitz 5\nname Rival\nsd 2\ngo\nquit\n");
   EXPECT_NE(kibitz.output.find("Tolvar 22.1 VQ vs Rival\ntellicsnoalias kibitz Hello from Tolvar v22.1 VQ! (1 cpus)\n"),
             std::string::npos)
       << kibitz.output;
   EXPECT_NE(kibitz.output.find("*kibitz "), std::string::npos) << kibitz.output;
   EXPECT_EQ(kibitz.output.find("*whisper "), std::string::npos);
-  const TolvarRun whisper = dir.Run("ics\nwhisper 5\nsd 2\ngo\nquit\n");
+  const TolvarRun whisper = dir.Run("ponder off\nics\nwhisper 5\nsd 2\ngo\nquit\n");
   EXPECT_NE(whisper.output.find("*whisper "), std::string::npos) << whisper.output;
   EXPECT_EQ(whisper.output.find("*kibitz "), std::string::npos);
-  const TolvarRun quiet = dir.Run("ics\nkibitz 0\nsd 2\ngo\nquit\n");
+  const TolvarRun quiet = dir.Run("ponder off\nics\nkibitz 0\nsd 2\ngo\nquit\n");
   EXPECT_EQ(quiet.output.find("*kibitz "), std::string::npos) << quiet.output;
   EXPECT_EQ(quiet.output.find("*whisper "), std::string::npos);
 }

@@ -1,0 +1,297 @@
+#include "commands/settings_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/command_text.h"
+#include "commands/handlers.h"
+#include "commands/processor.h"
+#include "driver/globals.h"
+#include "driver/input.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+#include "eval/terms.h"
+#include "search/settings.h"
+
+int32_t loading_personality = 0;
+
+namespace {
+
+// Term changes, a loaded personality and "skill" rewrite tables and settings
+// that the search threads read at every node, so none runs during a search:
+// the command answers busy (a ponder search then stops and the line runs
+// again once it has ended).
+bool Busy() { return shared->thinking || shared->pondering; }
+
+// The full names of the personality files being loaded, outermost first: a
+// file that would load itself again, directly or through others, is refused.
+std::vector<std::string> personalities_loading;
+
+bool Contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+
+// The values of a row in the order its text shows them (rank 8 first for a board).
+int32_t ListedValue(const EvalTerm& term, int i) {
+  return term.size < 0 ? term.values[(7 - i / 8) * 8 + i % 8] : term.values[i];
+}
+
+bool RowHasValues(int row) { return eval_terms[row].name != nullptr && eval_terms[row].values != nullptr; }
+
+// One "evaluation" line of a row, without its end.
+void WriteTermLine(FILE* file, int row) {
+  const EvalTerm& term = eval_terms[row];
+  if (term.size == 0) {
+    std::fprintf(file, "evaluation %3d %7d", row, term.values[0]);
+    return;
+  }
+  std::fprintf(file, "evaluation %3d ", row);
+  const int count = TermValueCount(row);
+  for (int i = 0; i < count; i++) std::fprintf(file, "%d ", ListedValue(term, i));
+}
+
+std::string PersonalityFileName(const char* name) {
+  if (Contains(name, "/")) return name;
+  return std::string(perspath) + "/" + name;
+}
+
+void WritePersonality(FILE* file) {
+  std::fprintf(file, "# Tolvar v%s personality file\n", version);
+  std::fprintf(file, "skill                 %3d\n", static_cast<int>(skill));
+  std::fprintf(file, "extension/onerep      %4.2f\n", extension_onerep / 4.0);
+  std::fprintf(file, "extension/check       %4.2f\n", extension_check / 4.0);
+  std::fprintf(file, "extension/mate        %4.2f\n", extension_mate / 4.0);
+  std::fprintf(file, "selective             %d %d\n", null_min / 4 - 1, null_max / 4 - 1);
+  for (int row = 0; row < kEvalTermRows; row++) {
+    if (!RowHasValues(row)) continue;
+    WriteTermLine(file, row);
+    std::fprintf(file, "  -> %s\n", eval_terms[row].name);
+  }
+}
+
+void SavePersonality(const char* name) {
+  std::string file_name = PersonalityFileName(name);
+  if (!Contains(name, ".cpf")) file_name += ".cpf";
+  FILE* file = std::fopen(file_name.c_str(), "w");
+  if (file == nullptr) {
+    std::printf("ERROR.  Unable to open personality file %s for writing\n", name);
+    return;
+  }
+  std::printf("saving personality to file \"%s\"\n", file_name.c_str());
+  WritePersonality(file);
+  std::fclose(file);
+}
+
+void RunPersonalityLines(SearchRecord* root, FILE* file) {
+  while (std::fgets(command_line, kLineSize, file) != nullptr) {
+    if (char* newline = std::strchr(command_line, '\n')) *newline = '\0';
+    if (char* arrow = std::strstr(command_line, "->")) *arrow = '\0';
+    if (char* cr = std::strchr(command_line, '\r')) *cr = ' ';
+    ProcessCommand(root);
+  }
+}
+
+void LoadPersonality(SearchRecord* root, const char* name) {
+  const std::string file_name = PersonalityFileName(name);
+  PrintMasked(DISPLAY_GENERAL, "Loading personality file %s\n", file_name.c_str());
+  for (const std::string& loading : personalities_loading) {
+    if (loading == file_name) {
+      PrintMasked(PRINT_ALWAYS, "ERROR.  personality file %s loads itself, not loaded again.\n",
+                  file_name.c_str());
+      return;
+    }
+  }
+  FILE* file = std::fopen(file_name.c_str(), "r");
+  if (file == nullptr) return;
+  personalities_loading.push_back(file_name);
+  loading_personality = 1;
+  RunPersonalityLines(root, file);
+  loading_personality = 0;
+  personalities_loading.pop_back();
+  std::fclose(file);
+}
+
+void ListTerms() {
+  for (int row = 0; row < kEvalTermRows; row++) {
+    const EvalTerm& term = eval_terms[row];
+    if (term.name == nullptr) continue;
+    if (term.values == nullptr) {
+      std::printf("------------%s\n", term.name);
+    } else if (term.size == 0) {
+      std::printf("%3d  %s %7d\n", row, term.name, term.values[0]);
+    } else {
+      std::printf("%3d  %s\n", row, term.name);
+      PrintTermValues(term.values, term.size);
+    }
+  }
+  std::printf("\n");
+}
+
+void SaveTerms(const char* name) {
+  const std::string file_name = std::string(name) + ".cpf";
+  FILE* file = std::fopen(file_name.c_str(), "w");
+  if (file == nullptr) {
+    std::printf("ERROR.  Unable to open %s for writing\n", name);
+    return;
+  }
+  std::printf("saving to file \"%s\"\n", file_name.c_str());
+  for (int row = 0; row < kEvalTermRows; row++) {
+    if (!RowHasValues(row)) continue;
+    WriteTermLine(file, row);
+    std::fprintf(file, "\n");
+  }
+  std::fprintf(file, "exit");
+  std::fclose(file);
+}
+
+// "evaluation <n> <values>": the words from the third on are the values.
+void ChangeTerm(int row) {
+  const EvalTerm& term = eval_terms[row];
+  const int given = token_count - 2;
+  const int needed = TermValueCount(row);
+  if (given == 0) {
+    std::printf("usage:  evaluation <n> <value(s)>\n");
+    return;
+  }
+  std::vector<int32_t> values(static_cast<size_t>(given));
+  for (int i = 0; i < given; i++) values[static_cast<size_t>(i)] = std::atoi(token_args[i + 2]);
+  if (term.size == 0) {
+    if (given >= 2) {
+      std::printf("this eval term requires exactly 1 value.\n");
+      return;
+    }
+    if (!loading_personality)
+      PrintMasked(DISPLAY_GENERAL, "%s old:%d  new:%d\n", term.name, term.values[0], values[0]);
+    SetTermValues(row, values.data(), 1);
+    return;
+  }
+  if (given != needed) {
+    std::printf("this eval term (%s [%d]) requires exactly %d values.\n", term.name, row, needed);
+    return;
+  }
+  if (!loading_personality) {
+    std::printf("%2d  %s\n", row, term.name);
+    std::printf("old:\n");
+    PrintTermValues(term.values, term.size);
+  }
+  SetTermValues(row, values.data(), given);
+  if (!loading_personality) {
+    std::printf("new:\n");
+    PrintTermValues(term.values, term.size);
+  }
+}
+
+// Which path setting the first word names in full; null for an abbreviation.
+char* NamedPath(const char* word, bool* is_perspath) {
+  *is_perspath = false;
+  if (Contains(word, "bookpath")) return bookpath;
+  if (Contains(word, "perspath")) {
+    *is_perspath = true;
+    return perspath;
+  }
+  if (Contains(word, "logpath")) return logpath;
+  if (Contains(word, "tbpath")) return tbpath;
+  return nullptr;
+}
+
+}  // namespace
+
+int PersonalityCommand(SearchRecord* root) {
+  token_count = SplitTokens(command_line, token_args, " \t;=");
+  const bool save = std::strcmp(token_args[1], "save") == 0;
+  const bool load = std::strcmp(token_args[1], "load") == 0;
+  if (!save && !load) return CommandDone;
+  if (token_count < 3) {
+    std::printf("usage:  personality load|save <filename>\n");
+    return CommandDone;
+  }
+  char name[kTokenSize];
+  CopyBounded(name, sizeof name, token_args[2]);
+  if (save) {
+    SavePersonality(name);
+    return CommandDone;
+  }
+  if (Busy()) return CommandBusy;
+  LoadPersonality(root, name);
+  return CommandDone;
+}
+
+int EvaluationCommand(SearchRecord*) {
+  // A file name to save to may hold "/".
+  if (std::strcmp(token_args[1], "save") == 0) token_count = SplitTokens(command_line, token_args, " \t;=");
+  if (token_count == 2 && std::strcmp(token_args[1], "list") == 0) {
+    ListTerms();
+    return CommandDone;
+  }
+  if (token_count == 3 && std::strcmp(token_args[1], "save") == 0) {
+    SaveTerms(token_args[2]);
+    return CommandDone;
+  }
+  const int row = std::atoi(token_args[1]);
+  if (row < 0 || row >= kEvalTermRows || !RowHasValues(row)) {
+    PrintMasked(PRINT_ALWAYS, "ERROR.  evaluation term %d is not defined\n", row);
+    return CommandDone;
+  }
+  if (Busy()) return CommandBusy;
+  ChangeTerm(row);
+  return CommandDone;
+}
+
+int SkillCommand(SearchRecord*) {
+  if (token_count < 2) {
+    std::printf("usage:  skill <1-100>\n");
+    return CommandDone;
+  }
+  if (Busy()) return CommandBusy;
+  if (skill != 100) {
+    std::printf("ERROR:  skill can only be changed one time in a game\n");
+    return CommandDone;
+  }
+  int level = std::atoi(token_args[1]);
+  if (level < 1 || level > 100) {
+    std::printf("ERROR: skill range is 1-100 only\n");
+    level = 100;
+  }
+  skill = level;
+  PrintMasked(DISPLAY_GENERAL, "skill level set to %d%%\n", level);
+  for (int32_t* setting : {&null_min, &null_max, &extension_mate, &extension_check, &extension_onerep, &reduce_value})
+    *setting = *setting * level / 100;
+  return CommandDone;
+}
+
+int DrawscoreCommand(SearchRecord*) {
+  if (token_count > 2) {
+    std::printf("usage:  drawscore <n>\n");
+    return CommandDone;
+  }
+  if (token_count == 2) drawscore = std::atoi(token_args[1]);
+  std::printf("draw score set to %7.2f pawns.\n", drawscore / 100.0);
+  return CommandDone;
+}
+
+int PathCommand(SearchRecord*) {
+  const char* typed = token_args[0];
+  if ((MatchCommandPrefix("logpath", typed) || MatchCommandPrefix("bookpath", typed)) && log_file != nullptr)
+    PrintMasked(PRINT_ALWAYS, "ERROR -- this must be used on command line only\n");
+  token_count = SplitTokens(command_line, token_args, " \t=");
+  if (token_count < 2) {
+    std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");
+    return CommandDone;
+  }
+  bool is_perspath = false;
+  char* setting = NamedPath(token_args[0], &is_perspath);
+  char* path = token_args[1];
+  if (std::strchr(path, '(') == nullptr) {
+    if (setting != nullptr) CopyBounded(setting, kPathSize, path);
+    return CommandDone;
+  }
+  char* close = std::strchr(path, ')');
+  if (close == nullptr) {
+    PrintMasked(PRINT_ALWAYS, "ERROR multiple paths must be enclosed in ( and )\n");
+    return CommandDone;
+  }
+  *close = '\0';
+  if (setting != nullptr && !is_perspath) CopyBounded(setting, kPathSize, path + 1);
+  return CommandDone;
+}

@@ -1,0 +1,11 @@
+// Personality files, evaluation terms, skill, draw score and the four
+// directory settings. A personality file is command lines: "personality
+// save" writes the skill, the search extensions, the null-move reductions
+// and every evaluation term; "personality load" runs the lines back.
+#pragma once
+
+#include <cstdint>
+
+// 1 while "personality load" runs the lines of a file: the settings commands
+// it runs then keep their confirmations to themselves.
+extern int32_t loading_personality;
