@@ -179,34 +179,32 @@ void InstallPrincipalVariation(SearchRecord* root, int side) {
 
 // Thread 0 looks at the clock and the input about once a second of one
 // thread's nodes, more often for short targets, and never past a node limit.
+// The first iteration goes by the speed of the last search (or the start-up
+// guess): keeping the last interval would let the first poll of a short
+// search come a second or more late, past its time.
 void SetPollInterval(const SearchRecord* root) {
-  int64_t interval = shared->poll_interval_nodes;
-  if (root->node_count != 0) {
-    const int threads = std::max<int>(shared->max_threads, 1);
-    interval = shared->nodes_per_second / threads;
-    if (analyze_mode) {
-      interval = std::min<int64_t>(interval, kPollFloor);
-    } else {
-      interval = std::max<int64_t>(interval, kPollFloor);
-      const int target = shared->time_limit;
-      if (target <= 50) {
-        interval /= 100;
-      } else if (target <= 100) {
-        interval /= 20;
-      } else if (target <= 300) {
-        interval /= 10;
-      }
+  const int threads = std::max<int>(shared->max_threads, 1);
+  int64_t interval = shared->nodes_per_second / threads;
+  if (analyze_mode) {
+    interval = std::min<int64_t>(interval, kPollFloor);
+  } else {
+    interval = std::max<int64_t>(interval, kPollFloor);
+    const int target = shared->time_limit;
+    if (target <= 50) {
+      interval /= 100;
+    } else if (target <= 100) {
+      interval /= 20;
+    } else if (target <= 300) {
+      interval /= 10;
     }
   }
   const int node_limit = search_node_limit;
   if (node_limit != 0) interval = int64_t{node_limit} - static_cast<int64_t>(root->node_count);
   // An interval of 1 polls at every node, which is all a spent node limit needs.
   shared->poll_interval_nodes = static_cast<int32_t>(std::clamp<int64_t>(interval, 1, kPollCap));
-  // The countdown still runs from the interval of the last search; with a
-  // node limit it must not carry the first poll past the nodes allowed.
-  if (node_limit != 0 && shared->poll_countdown > shared->poll_interval_nodes) {
-    shared->poll_countdown = shared->poll_interval_nodes;
-  }
+  // The countdown may still run from the interval of the last search, which
+  // must not carry the first poll past this search's time or node limit.
+  if (shared->poll_countdown > shared->poll_interval_nodes) shared->poll_countdown = shared->poll_interval_nodes;
 }
 
 // Both bounds follow the first entry's fail bits; the entry is searched again.

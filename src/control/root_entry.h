@@ -4,11 +4,14 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "driver/relaxed.h"
 
+// The fields are Relaxed: while the root is split, helper threads change
+// entries (under the root record's lock) that thread 0's time check reads.
 struct RootMoveEntry {
-  uint64_t nodes;   // nodes spent on the move in the current iteration
-  Move move;
-  int32_t status;   // the bits below
+  Relaxed<uint64_t> nodes;  // nodes spent on the move in the current iteration
+  Relaxed<Move> move;
+  Relaxed<int32_t> status;  // the bits below
 };
 
 constexpr int32_t FAIL_LOW_1 = 0x001;

@@ -115,7 +115,10 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
 
   if (move_on_board) {
     // 4. The improving move goes to the front; the easy-move verdict is void.
+    // Under the root record's lock: while the root is split, other threads
+    // pick moves and write node counts in the same list.
     const Move move = record->current_move[1];
+    SpinLock(RootRecord()->lock);
     int index = 0;
     while (index < shared->root_count && shared->root_list[index].move != move) ++index;
     if (index > 0 && index < shared->root_count) {
@@ -124,6 +127,7 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
       shared->root_list[0] = improved;
       shared->easy_move = 0;
     }
+    SpinUnlock(RootRecord()->lock);
   } else {
     // No root move at all: the line is empty.
     line.pathl = 0;

@@ -41,6 +41,22 @@ void PrintClaim(const Claim& claim, bool after_my_move, bool with_result) {
   if (xboard_mode && with_result) PrintMasked(PRINT_ALWAYS, "%s", claim.result_line);
 }
 
+// A mate on the board ends the game, whatever the fifty-move count says, so
+// a mating move is never claimed as a draw by that rule.
+bool SideToMoveIsMated(SearchRecord* record, int ply, int side) {
+  if (!IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1)) return false;
+  Move list[kMaxGeneratedMoves];
+  Move* end = GenerateCaptureMoves(record, ply, side, list);
+  end = GenerateQuietMoves(record, ply, side, end);
+  for (Move* move = list; move < end; move++) {
+    ApplyMove(record, ply, *move, side);
+    const bool legal = !IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1);
+    RetractMove(record, ply, *move, side);
+    if (legal) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int DrawByRuleStatus(const SearchRecord* record, int ply, int side) {
@@ -98,6 +114,7 @@ int GameEndStatus(int side) {
 
 void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value) {
   int rule = DrawByRuleStatus(record, ply, wtm ^ 1);
+  if (rule == 2 && SideToMoveIsMated(record, ply, wtm ^ 1)) rule = 0;
   if (rule != 0) {
     PrintClaim(rule == 1 ? kRepetition : kFiftyMoves, after_my_move, true);
     // The engine's value is from the engine's side: after the opponent's

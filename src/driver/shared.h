@@ -40,10 +40,13 @@ struct SharedRecord {
   int32_t elapsed_time;
   SearchRecord* block_table[1 + kMaxThreads * kBlocksPerThread];
   Relaxed<SearchRecord*> thread_work[kMaxThreads];
-  SpinLockWord lock_smp;
+  // The locks and the split counters change often while a parallel search
+  // runs; they get cache lines of their own, apart from the words every node
+  // reads (added with the parallel search).
+  alignas(64) SpinLockWord lock_smp;
   SpinLockWord lock_io;
   SpinLockWord lock_root;
-  Relaxed<int32_t> smp_splits;
+  alignas(64) Relaxed<int32_t> smp_splits;
   Relaxed<int32_t> smp_aborts;
   Relaxed<int32_t> max_blocks_used;
   Relaxed<int32_t> idle_threads;
@@ -53,8 +56,8 @@ struct SharedRecord {
   int32_t nps_average;
   int32_t poll_interval_nodes;
   int32_t nodes_per_second;
-  int32_t poll_countdown;
-  Relaxed<int32_t> hash_age;
+  alignas(64) int32_t poll_countdown;  // thread 0 writes it at every node
+  alignas(64) Relaxed<int32_t> hash_age;
   Relaxed<int32_t> thinking;
   Relaxed<int32_t> pondering;
   Relaxed<int32_t> puzzling;

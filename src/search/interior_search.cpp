@@ -17,6 +17,7 @@
 #include "search/pv_lines.h"
 #include "search/record.h"
 #include "search/settings.h"
+#include "search/smp.h"
 #include "search/trans_table.h"
 
 namespace {
@@ -67,6 +68,89 @@ bool MayReduceMove(const SearchRecord* record, int wtm, int depth, int in_check,
   if (depth - reduce_value - 4 < reduce_min_depth || in_check || IsCaptureOrPromotion(move)) return false;
   if (Piece(move) != kPawn) return true;
   return (passed_mask[wtm][To(move)] & record->pos.bitboards[wtm ^ 1][kPawn]) != 0;
+}
+
+int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int mate_threat, int phase,
+                   bool first_move, bool single_reply) {
+  const int in_check = record->in_check[ply];
+  const Move move = record->current_move[ply];
+  const int futility_margin_1 = (bishop_value + 1) / 2;
+  const int futility_margin_2 = (queen_value + 1) / 2;
+
+  // 10.3-10.4. Extensions, capped at one ply and faded far from the root.
+  int extension = 0;
+  bool one_reply = false;
+  if (mate_threat) {
+    extension = extension_mate;
+    ++record->mate_threat_extensions;
+  }
+  const bool gives_check = IsSquareAttackedBy(record, record->pos.king_square[wtm ^ 1], wtm);
+  record->in_check[ply + 1] = gives_check ? 1 : 0;
+  if (gives_check) {
+    extension += extension_check;
+    ++record->check_extensions;
+  }
+  if (single_reply) {
+    extension += extension_onerep;
+    ++record->one_reply_extensions;
+    one_reply = true;
+  }
+  if (extension != 0) extension = ScaleExtension(extension, ply, one_reply);
+
+  // 10.5. Late-move reduction.
+  if (extension == 0 && phase == PHASE_REMAINING) {
+    ++record->reductions_tried;
+    if (MayReduceMove(record, wtm, depth, in_check, move)) {
+      extension = -reduce_value;
+      ++record->reductions_done;
+    }
+  }
+
+  // 10.6-10.7. Search the move.
+  int research_change = extension - 4;
+  const int a = alpha;
+  const int b = beta;
+  int value;
+  if (first_move) {
+    const int d = depth + extension - 4;
+    if (d >= 4) {
+      value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, d, ply + 1, 1);
+      if (!SearchStopped(record) && value > a && extension < 0) {
+        value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+      }
+    } else {
+      value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
+    }
+  } else {
+    int d = depth + extension - 4;
+    bool captures_only = false;
+    if (!in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+      const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
+      if (depth < 12) {
+        captures_only = a >= material + futility_margin_1;
+      } else if (a >= material + futility_margin_2) {
+        d = depth + extension - 8;
+        research_change = extension - 8;
+      }
+    }
+    if (captures_only) {
+      value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
+    } else if (d >= 4) {
+      value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, d, ply + 1, 1);
+      if (!SearchStopped(record) && value > a && extension < 0) {
+        value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+      }
+    } else {
+      value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
+    }
+    // A fail high inside the window: the full window, without the reduction.
+    if (!SearchStopped(record) && value > a && value < b) {
+      const int d_full = depth + (research_change > -4 ? research_change : -4);
+      value = d_full >= 4 ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
+                          : -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
+    }
+  }
+  return value;
 }
 
 int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
@@ -185,8 +269,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   }
 
   // 10. Move loop.
-  const int futility_margin_1 = (bishop_value + 1) / 2;
-  const int futility_margin_2 = (queen_value + 1) / 2;
   const int in_check = record->in_check[ply];
   int moves_searched = 0;
   for (;;) {
@@ -203,79 +285,11 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       continue;
     }
 
-    // 10.3-10.4. Extensions, capped at one ply and faded far from the root.
-    int extension = 0;
-    bool one_reply = false;
-    if (mate_threat) {
-      extension = extension_mate;
-      ++record->mate_threat_extensions;
-    }
-    const bool gives_check = IsSquareAttackedBy(record, record->pos.king_square[wtm ^ 1], wtm);
-    record->in_check[ply + 1] = gives_check ? 1 : 0;
-    if (gives_check) {
-      extension += extension_check;
-      ++record->check_extensions;
-    }
-    if (in_check && record->move_list_end[ply] - record->move_list_end[ply - 1] == 1) {
-      extension += extension_onerep;
-      ++record->one_reply_extensions;
-      one_reply = true;
-    }
-    if (extension != 0) extension = ScaleExtension(extension, ply, one_reply);
-
-    // 10.5. Late-move reduction.
-    if (extension == 0 && phase == PHASE_REMAINING) {
-      ++record->reductions_tried;
-      if (MayReduceMove(record, wtm, depth, in_check, move)) {
-        extension = -reduce_value;
-        ++record->reductions_done;
-      }
-    }
-
-    // 10.6-10.7. Search the move.
-    int research_change = extension - 4;
+    const bool single_reply = in_check && record->move_list_end[ply] - record->move_list_end[ply - 1] == 1;
     const int a = alpha;
     const int b = beta;
-    int value;
-    if (moves_searched == 0) {
-      const int d = depth + extension - 4;
-      if (d >= 4) {
-        value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, d, ply + 1, 1);
-        if (!SearchStopped(record) && value > a && extension < 0) {
-          value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, depth - 4, ply + 1, 1);
-        }
-      } else {
-        value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
-      }
-    } else {
-      int d = depth + extension - 4;
-      bool captures_only = false;
-      if (!in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
-        const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
-        if (depth < 12) {
-          captures_only = a >= material + futility_margin_1;
-        } else if (a >= material + futility_margin_2) {
-          d = depth + extension - 8;
-          research_change = extension - 8;
-        }
-      }
-      if (captures_only) {
-        value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
-      } else if (d >= 4) {
-        value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, d, ply + 1, 1);
-        if (!SearchStopped(record) && value > a && extension < 0) {
-          value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, depth - 4, ply + 1, 1);
-        }
-      } else {
-        value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
-      }
-      // A fail high inside the window: the full window, without the reduction.
-      if (!SearchStopped(record) && value > a && value < b) {
-        const int d_full = depth + (research_change > -4 ? research_change : -4);
-        value = d_full >= 4 ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
-                            : -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
-      }
-    }
+    const int value =
+        SearchMadeMove(record, alpha, beta, wtm, depth, ply, mate_threat, phase, moves_searched == 0, single_reply);
     if (SearchStopped(record)) {
       RetractMove(record, ply, move, wtm);
       return 0;
@@ -296,8 +310,32 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     // 10.9.
     RetractMove(record, ply, move, wtm);
     if (SearchStopped(record)) return 0;
-    // 10.10. The node is offered to idle helper threads here once the
-    // parallel search exists; until then every move is searched by this thread.
+    // 10.10. Offer the rest of the node to idle threads: only with depth
+    // enough for its distance from the root.
+    if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply)) {
+      record->alpha = alpha;
+      record->value = alpha;
+      record->beta = beta;
+      record->wtm = wtm;
+      record->ply = ply;
+      record->depth = depth;
+      record->mate_threat = mate_threat;
+      if (TrySplitSearch(record)) {
+        if (SearchStopped(record)) return 0;
+        if (record->thread_id == 0 && InputWaiting()) HandleInputDuringSearch(ply);
+        const int split = record->split_value;
+        if (split >= beta) {
+          RecordKillerMove(record, ply, record->current_move[ply]);
+          StoreTransTable(record, ply, depth, wtm, kTransLower, split, mate_threat);
+          ++record->cutoff_count;
+          return split;
+        }
+        if (split > alpha) {
+          alpha = split;
+          break;
+        }
+      }
+    }
   }
 
   // 12. No legal move: checkmate or stalemate.

@@ -24,3 +24,13 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
 // capture or promotion, and no pawn move that leaves every enemy pawn behind
 // it. Shared with the root search.
 bool MayReduceMove(const SearchRecord* record, int wtm, int depth, int in_check, Move move);
+
+// Searches the move current_move[ply], already made on the board, as the
+// node's move loop does: its extensions and late-move reduction, futility
+// near the horizon (later moves), and the null-window search with its
+// re-searches (later moves) or the full window (`first_move`).
+// `single_reply` says the move is the only reply to a check. Shared with
+// the split-point search, whose moves are all later moves. Returns the
+// move's value for `wtm`; the caller tests the stop flags.
+int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int mate_threat, int phase,
+                   bool first_move, bool single_reply);

@@ -69,7 +69,7 @@ struct SearchRecord {
   char root_progress_text[16];
   SearchRecord* workers[8];
   SearchRecord* parent;
-  int32_t worker_count;
+  Relaxed<int32_t> worker_count;  // read by the waiting owner without a lock
   int32_t alpha;
   int32_t beta;
   int32_t value;

@@ -9,6 +9,7 @@
 #include "search/move_select.h"
 #include "search/record.h"
 #include "search/settings.h"
+#include "search/smp.h"
 
 namespace {
 
@@ -95,8 +96,29 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
     // 8.
     RetractMove(record, 1, move, wtm);
     if (shared->stop_now) return 0;
-    // 9. The root is offered to idle helper threads here once the parallel
-    // search exists.
+    // 9. Offer the remaining root moves to idle threads.
+    if (shared->smproot && shared->idle_threads > 0 && RootSplitPermitted()) {
+      record->alpha = alpha;
+      record->value = alpha;
+      record->beta = beta;
+      record->wtm = wtm;
+      record->depth = depth;
+      record->ply = 1;
+      record->mate_threat = 0;
+      if (TrySplitSearch(record)) {
+        if (shared->stop_now) return 0;
+        const int split = record->split_value;
+        if (split >= beta) {
+          RecordKillerMove(record, 1, record->current_move[1]);
+          ++record->cutoff_count;
+          return split;
+        }
+        if (split > alpha) {
+          alpha = split;
+          break;
+        }
+      }
+    }
   }
 
   // 11.

@@ -1,6 +1,7 @@
 #include "blackbox_support.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -80,4 +81,18 @@ int CountOccurrences(const std::string& text, const std::string& needle) {
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
     count++;
   return count;
+}
+
+std::string WithoutThreadDiscovery(const std::string& output) {
+  const std::string head = "\nInitializing multiple threads.\n";
+  if (output.rfind(head, 0) != 0) return output;
+  size_t at = head.size();
+  for (const char* start : {"System is ", "Node ", "Current ideal CPU is ", "Exchanging nodes "}) {
+    while (output.compare(at, std::strlen(start), start) == 0) {
+      const size_t end = output.find('\n', at);
+      if (end == std::string::npos) return output.substr(at);
+      at = end + 1;
+    }
+  }
+  return output.substr(at);
 }

@@ -38,3 +38,9 @@ class BlackBoxDir {
 
 // Count of non-overlapping occurrences of `needle` in `text`.
 int CountOccurrences(const std::string& text, const std::string& needle);
+
+// ---- Thread discovery lines (added with the parallel search) ----
+// The output without the NUMA discovery block that the first page
+// allocation prints at start-up ("\nInitializing multiple threads.\n" and
+// the layout lines after it), which depends on the machine.
+std::string WithoutThreadDiscovery(const std::string& output);

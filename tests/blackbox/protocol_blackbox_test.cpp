@@ -22,7 +22,7 @@ const std::vector<std::pair<std::string, std::string>> kGui = {{"TOLVAR_XBOARD",
 TEST(ProtocolBlackBox, HandshakeAnnouncesTheFeaturesOnce) {
   BlackBoxDir dir;
   TolvarRun run = dir.Run("xboard\nprotover 2\nping 1\nquit\n", {}, kGui);
-  EXPECT_EQ(run.output.rfind("feature done=0\n", 0), 0u);
+  EXPECT_EQ(WithoutThreadDiscovery(run.output).rfind("feature done=0\n", 0), 0u);
   EXPECT_NE(run.output.find("\ntellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n"
                             "tellicsnoalias kibitz Hello from Tolvar v22.1 VQ! (1 cpus)\n"
                             "feature ping=1 setboard=1 san=1 time=1 draw=1\n"

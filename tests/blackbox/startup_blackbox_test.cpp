@@ -27,7 +27,8 @@ size_t At(const std::string& text, const std::string& needle) {
 TEST(StartupBlackBox, PlainStartPrintsBookMessagesBannerAndPrompt) {
   BlackBoxDir dir;
   TolvarRun run = dir.Run("");
-  EXPECT_EQ(run.output, kBookMessages + kBanner + "White(1): ");
+  EXPECT_EQ(run.output.rfind("\nInitializing multiple threads.\n", 0), 0u) << run.output;
+  EXPECT_EQ(WithoutThreadDiscovery(run.output), kBookMessages + kBanner + "White(1): ");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(dir.Exists("log.001"));
   EXPECT_TRUE(dir.Exists("game.001"));
@@ -52,7 +53,7 @@ TEST(StartupBlackBox, FeatureDoneZeroComesFirstForTheGui) {
   for (const Case& c : cases) {
     BlackBoxDir dir;
     TolvarRun run = dir.Run("", c.words, c.environment);
-    EXPECT_EQ(run.output.rfind("feature done=0\n", 0) == 0, c.announced) << run.output;
+    EXPECT_EQ(WithoutThreadDiscovery(run.output).rfind("feature done=0\n", 0) == 0, c.announced) << run.output;
     EXPECT_LE(CountOccurrences(run.output, "feature done=0"), 1);
   }
 }

@@ -1,0 +1,20 @@
+// Search, hash and thread settings: the hash table sizes, the thread count
+// and split parameters, extensions and reductions, output noise, the root
+// move restriction, pondering, swindle, trace and play mode. This header
+// offers the adaptive hash sizing that "level" applies and the size reader.
+#pragma once
+
+#include <cstdint>
+
+// "adaptive": expected nodes per second (0: off) and the bounds, in bytes,
+// of the two hash tables.
+extern int32_t adaptive_nps;
+extern uint64_t adaptive_hash_min;
+extern uint64_t adaptive_hash_max;
+extern uint64_t adaptive_pawn_hash_min;
+extern uint64_t adaptive_pawn_hash_max;
+
+// A size as typed: the leading integer (optional sign), times 1024 when the
+// word holds "K" or "k", times 1048576 when it holds "M" or "m". False when
+// the result does not fit a signed 64-bit number.
+bool ReadSizeWord(const char* word, int64_t* size);

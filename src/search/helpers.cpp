@@ -1,0 +1,314 @@
+#include "search/helpers.h"
+
+#include <algorithm>
+
+#include "board/apply.h"
+#include "board/attack_tests.h"
+#include "control/root_pick.h"
+#include "driver/globals.h"
+#include "driver/output.h"
+#include "driver/shared.h"
+#include "platform/numa.h"
+#include "platform/threads.h"
+#include "search/interior_search.h"
+#include "search/move_select.h"
+#include "search/record.h"
+#include "search/smp.h"
+
+namespace {
+
+// Launch and join happen on the main thread only.
+ThreadHandle helper_handles[kMaxThreads];
+bool helper_launched[kMaxThreads];
+
+inline int ConfiguredThreads() { return std::clamp<int>(shared->max_threads, 1, kMaxThreads); }
+
+inline bool SplitStopped(const SearchRecord* block) { return shared->stop_now || block->stop; }
+
+// A helper leaving its top level: it no longer counts and is never given work.
+void LeaveIdleLoop(int t) {
+  SpinLock(shared->lock_smp);
+  --shared->running_threads;
+  --shared->initialized_threads;
+  thread_state[t].store(kThreadEnded, std::memory_order_relaxed);
+  SpinUnlock(shared->lock_smp);
+}
+
+void JoinHelper(int t) {
+  JoinThread(helper_handles[t]);
+  helper_launched[t] = false;
+  SpinLock(shared->lock_smp);
+  thread_state[t].store(kThreadAbsent, std::memory_order_relaxed);
+  SpinUnlock(shared->lock_smp);
+}
+
+// Root entries are found by their move: a helper's improvement may have
+// re-ordered the list since the move was handed out. The root record's lock
+// keeps the list still meanwhile.
+void SetRootMoveNodes(SearchRecord* root, Move move, uint64_t nodes) {
+  SpinLock(root->lock);
+  if (RootMoveEntry* entry = FindRootEntry(move)) entry->nodes = nodes;
+  SpinUnlock(root->lock);
+}
+
+void ReleaseRootMove(SearchRecord* root, Move move) {
+  SpinLock(root->lock);
+  if (RootMoveEntry* entry = FindRootEntry(move)) entry->status &= ~TAKEN;
+  SpinUnlock(root->lock);
+}
+
+// The next move of the split node, taken from the parent's own selector
+// under its lock; 0 when none is left. Also tells whether it is the only
+// reply to a check.
+int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, bool* single_reply) {
+  SpinLock(parent->lock);
+  int phase;
+  if (p == 1) {
+    phase = PickNextRootMove(parent, block, wtm);
+    block->root_move_index = parent->root_move_index;
+    *single_reply = block->in_check[1] && shared->root_count == 1;
+  } else {
+    phase = block->in_check[p] ? SelectNextEvasion(parent, p, wtm) : SelectNextMove(parent, p, wtm);
+    *single_reply = block->in_check[p] && parent->move_list_end[p] - parent->move_list_end[p - 1] == 1;
+  }
+  block->current_phase[p] = static_cast<int8_t>(phase);
+  block->current_move[p] = phase != 0 ? parent->current_move[p] : 0;
+  SpinUnlock(parent->lock);
+  return phase;
+}
+
+// A fail high in one block: the work of its siblings is no longer needed.
+void StopSiblings(SearchRecord* parent, SearchRecord* block, int t) {
+  SpinLock(shared->lock_smp);
+  ++shared->smp_aborts;
+  SpinLock(parent->lock);
+  if (!block->stop) {
+    for (int u = 0; u < ConfiguredThreads(); ++u) {
+      if (u != t && parent->workers[u] != nullptr) StopSplitSubtree(parent->workers[u]);
+    }
+  }
+  SpinUnlock(parent->lock);
+  SpinUnlock(shared->lock_smp);
+}
+
+void MergeBlock(SearchRecord* parent, SearchRecord* block, int t, int value) {
+  SpinLock(shared->lock_smp);
+  SpinLock(parent->lock);
+  MergeSplitBlockIntoParent(parent, block, value);
+  --parent->worker_count;
+  parent->workers[t] = nullptr;
+  SpinUnlock(parent->lock);
+  shared->thread_work[t] = kNoWork;
+  SpinUnlock(shared->lock_smp);
+}
+
+// Thread t's share of a split node: the node's remaining moves, one at a
+// time, each searched as the interior search searches a later move, with
+// the block's own alpha. Root moves also get their node counts and report
+// improvements. The block is merged at the end.
+void SearchSplitPoint(SearchRecord* block, int t) {
+  SearchRecord* parent = block->parent;
+  const int p = block->ply;
+  const int beta = block->beta;
+  const int wtm = block->wtm;
+  const int depth = block->depth;
+  const int mate_threat = block->mate_threat;
+  int alpha = block->alpha;
+  Move interrupted = 0;  // a root move whose search a stop cut short
+
+  for (;;) {
+    bool single_reply = false;
+    const int phase = TakeSplitMove(parent, block, p, wtm, &single_reply);
+    if (phase == 0) break;
+    const Move move = block->current_move[p];
+    ApplyMove(block, p, move, wtm);
+    if (!block->in_check[p] && IsSquareAttackedBy(block, block->pos.king_square[wtm], wtm ^ 1)) {
+      RetractMove(block, p, move, wtm);
+      if (SplitStopped(block)) break;
+      continue;
+    }
+
+    const uint64_t nodes_before = block->node_count;
+    const int value = SearchMadeMove(block, alpha, beta, wtm, depth, p, mate_threat, phase, false, single_reply);
+    if (SplitStopped(block)) {
+      RetractMove(block, p, move, wtm);
+      interrupted = move;
+      break;
+    }
+    if (p == 1) SetRootMoveNodes(parent, move, block->node_count - nodes_before);
+    if (value > alpha) {
+      alpha = value;
+      if (p == 1) {
+        SpinLock(shared->lock_root);
+        if (value > shared->root_best) {
+          RecordRootImprovement(block, value, beta);
+          shared->root_best = value;
+        }
+        SpinUnlock(shared->lock_root);
+      }
+      if (value >= beta) {
+        RetractMove(block, p, move, wtm);
+        StopSiblings(parent, block, t);
+        MergeBlock(parent, block, t, alpha);
+        return;
+      }
+    }
+    RetractMove(block, p, move, wtm);
+    if (SplitStopped(block)) break;
+  }
+
+  // A root move cut short counts as not searched, so the iteration's next
+  // search of the root picks it again.
+  if (p == 1 && block->stop && interrupted != 0) ReleaseRootMove(parent, interrupted);
+  MergeBlock(parent, block, t, alpha);
+}
+
+// Threads that have left their idle loop are joined, so none lingers.
+void JoinEndedHelpers() {
+  for (int t = 1; t < kMaxThreads; ++t) {
+    if (helper_launched[t] && thread_state[t].load(std::memory_order_acquire) == kThreadEnded) JoinHelper(t);
+  }
+}
+
+bool AllHelpersReady() {
+  const int count = ConfiguredThreads();
+  for (int t = 1; t < count; ++t) {
+    if (thread_state[t].load(std::memory_order_acquire) != kThreadReady) return false;
+  }
+  return true;
+}
+
+// Every helper leaves its idle loop; the driver lowers the flags again.
+void EndAllHelpers() {
+  shared->quit_threads = 1;
+  while (shared->running_threads != 0) SpinPause();
+  shared->quit_threads = 0;
+  shared->idle_threads = 0;
+  for (int t = 1; t < kMaxThreads; ++t) {
+    if (helper_launched[t]) JoinHelper(t);
+  }
+}
+
+}  // namespace
+
+int HelperThreadMain(int t) {
+  AllocateThreadSplitBlocks(t);
+  ClearThreadSplitBlocks(t);
+  SpinLock(shared->lock_smp);
+  ++shared->initialized_threads;
+  thread_state[t].store(kThreadReady, std::memory_order_relaxed);
+  SpinUnlock(shared->lock_smp);
+  // The start-up barrier. A helper that has not seen every thread ready
+  // before the search ends (another may already have left again) stops
+  // waiting when told to quit or given work; the idle loop takes over.
+  while (!AllHelpersReady() && !shared->quit_threads && shared->thread_work[t] == kNoWork) SpinPause();
+  HelperIdleLoop(t, kNoWork);
+  return 0;
+}
+
+void WaitForHelperThreads() {
+  while (!AllHelpersReady()) SpinPause();
+}
+
+int HelperIdleLoop(int t, SearchRecord* waiting) {
+  for (;;) {
+    // 1-2. Idle until work comes, the waited split point is finished, or
+    // (at a helper's top level only) the helpers are told to quit.
+    SpinLock(shared->lock_smp);
+    ++shared->idle_threads;
+    SpinUnlock(shared->lock_smp);
+    if (waiting == kNoWork) {
+      while (shared->thread_work[t] == kNoWork && !shared->quit_threads) SpinPause();
+      // 3.
+      if (shared->quit_threads) {
+        LeaveIdleLoop(t);
+        return 0;
+      }
+    } else {
+      while (waiting->worker_count != 0 && shared->thread_work[t] == kNoWork) SpinPause();
+    }
+
+    // 4. The claim is made under the lock, which also makes the block's
+    // contents visible.
+    SpinLock(shared->lock_smp);
+    if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = waiting;
+    --shared->idle_threads;
+    SearchRecord* work = shared->thread_work[t];
+    if (work == ThreadEndMark() && waiting != kNoWork) {
+      // Only a helper at its top level can end; a thread waiting for its own
+      // split point keeps waiting.
+      shared->thread_work[t] = kNoWork;
+      work = kNoWork;
+    }
+    SpinUnlock(shared->lock_smp);
+
+    // 5-7.
+    if (work == kNoWork) continue;
+    if (work == waiting) return 0;
+    if (work == ThreadEndMark()) {
+      LeaveIdleLoop(t);
+      return 0;
+    }
+    SearchSplitPoint(work, t);
+  }
+}
+
+void StartHelperThreads() {
+  JoinEndedHelpers();
+  const int count = ConfiguredThreads();
+  if (count > 1) {
+    PrepareMainThreadBlocks();
+    for (int t = 1; t < count; ++t) {
+      // A number whose thread ended, or is about to, is started afresh.
+      if (helper_launched[t] && (thread_state[t].load(std::memory_order_acquire) == kThreadEnded ||
+                                 shared->thread_work[t] == ThreadEndMark())) {
+        JoinHelper(t);
+      }
+      if (helper_launched[t]) continue;
+      PrintMasked(DISPLAY_GENERAL, "starting thread %d\n", t);
+      SpinLock(shared->lock_smp);
+      shared->thread_work[t] = kNoWork;
+      thread_state[t].store(kThreadStarting, std::memory_order_relaxed);
+      SpinUnlock(shared->lock_smp);
+      if (!LaunchThreadOnNode(HelperThreadMain, t, &helper_handles[t])) {
+        // The threads there are become all there is.
+        thread_state[t].store(kThreadAbsent, std::memory_order_relaxed);
+        PrintMasked(PRINT_ALWAYS, "ERROR.  unable to start thread %d, using %d threads.\n", t, t);
+        shared->max_threads = t;
+        break;
+      }
+      helper_launched[t] = true;
+      SpinLock(shared->lock_smp);
+      ++shared->running_threads;
+      SpinUnlock(shared->lock_smp);
+    }
+  }
+  WaitForHelperThreads();
+}
+
+void EndHelperThreadsAfterSearch() {
+  if (shared->smpnice && !ponder && shared->running_threads != 0) {
+    PrintMasked(DISPLAY_GENERAL, "terminating SMP processes.");
+    EndAllHelpers();
+  }
+  JoinEndedHelpers();
+}
+
+void StopAllHelperThreads() {
+  if (LiveHelperThreads() == 0 && shared->running_threads == 0) return;
+  EndAllHelpers();
+}
+
+void MarkHelpersToEnd(int count) {
+  SpinLock(shared->lock_smp);
+  for (int t = std::max(count, 1); t < kMaxThreads; ++t) {
+    if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = ThreadEndMark();
+  }
+  SpinUnlock(shared->lock_smp);
+}
+
+int LiveHelperThreads() {
+  int live = 0;
+  for (int t = 1; t < kMaxThreads; ++t) live += helper_launched[t] ? 1 : 0;
+  return live;
+}

@@ -1,0 +1,303 @@
+#include "search/smp.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/output.h"
+#include "driver/pages.h"
+#include "search/helpers.h"
+
+std::atomic<int> thread_state[kMaxThreads];
+int32_t block_warning_count = 0;
+
+namespace {
+
+constexpr uintptr_t kBlockAlignment = 128;
+constexpr size_t kBlockStride = (sizeof(SearchRecord) + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
+constexpr int kBlockWarningLimit = 6;  // the warnings stop after the first five shortages
+
+// Each thread number's blocks, allocated once and kept for the process.
+SearchRecord* thread_blocks[kMaxThreads];
+
+inline SearchRecord* NoParent() { return reinterpret_cast<SearchRecord*>(~uintptr_t{0}); }
+
+inline SearchRecord*& BlockEntry(int t, int i) { return shared->block_table[1 + kBlocksPerThread * t + i]; }
+
+inline int ThreadCount() {
+  const int count = shared->max_threads;
+  return count < 1 ? 1 : (count > kMaxThreads ? kMaxThreads : count);
+}
+
+inline bool ThreadIsReady(int t) { return thread_state[t].load(std::memory_order_relaxed) == kThreadReady; }
+
+void MarkFree(SearchRecord* block) {
+  block->in_use = 0;
+  block->parent = NoParent();
+  SpinUnlock(block->lock);
+}
+
+// The statistics counters from cutoff_count to reductions_done.
+constexpr int32_t SearchRecord::*kCounters[] = {
+    &SearchRecord::cutoff_count,         &SearchRecord::first_move_cutoffs,
+    &SearchRecord::evaluations,          &SearchRecord::egtb_probes,
+    &SearchRecord::egtb_hits,            &SearchRecord::check_extensions,
+    &SearchRecord::one_reply_extensions, &SearchRecord::mate_threat_extensions,
+    &SearchRecord::passed_pawn_extensions, &SearchRecord::reductions_tried,
+    &SearchRecord::reductions_done,
+};
+
+// The first free block of thread t's own 64, or null.
+SearchRecord* FreeBlockOf(int t) {
+  if (!ThreadIsReady(t)) return nullptr;
+  for (int i = 0; i < kBlocksPerThread; ++i) {
+    SearchRecord* block = BlockEntry(t, i);
+    if (block != nullptr && block->in_use == 0) return block;
+  }
+  return nullptr;
+}
+
+int CountBlocksInUse() {
+  int used = 0;
+  for (int t = 0; t < ThreadCount(); ++t) {
+    if (!ThreadIsReady(t)) continue;
+    for (int i = 0; i < kBlocksPerThread; ++i) {
+      const SearchRecord* block = BlockEntry(t, i);
+      if (block != nullptr && block->in_use) ++used;
+    }
+  }
+  return used;
+}
+
+// What a block needs from the node it helps with: the position, the state of
+// the split ply and the plies above it, the killers and the split fields.
+void FillBlock(SearchRecord* block, const SearchRecord* parent) {
+  const int p = parent->ply;
+  block->in_use = 1;
+  block->stop = 0;
+  for (SearchRecord*& worker : block->workers) worker = nullptr;
+  block->worker_count = 0;
+  block->pos = parent->pos;
+  block->pv[p - 1] = parent->pv[p - 1];
+  block->pv[p] = parent->pv[p];
+  block->next_status[p] = parent->next_status[p];
+  block->saved_hash_key[p] = parent->saved_hash_key[p];
+  block->saved_pawn_hash_key[p] = parent->saved_pawn_hash_key[p];
+  block->hash_move[p] = parent->hash_move[p];
+  for (int side = 0; side < 2; ++side) {
+    const int count = parent->repetition_count[side];
+    block->repetition_count[side] = count;
+    std::memcpy(block->repetition_list[side], parent->repetition_list[side], sizeof(uint64_t) * count);
+  }
+  block->move_list_end[p] = block->move_list;
+  for (int k = 1; k <= p + 1; ++k) {
+    block->ply_status[k] = parent->ply_status[k];
+    block->current_move[k] = parent->current_move[k];
+    block->in_check[k] = parent->in_check[k];
+    block->current_phase[k] = parent->current_phase[k];
+  }
+  std::memcpy(&block->killers[1], &parent->killers[1], sizeof(Move) * 2 * 64);
+  block->alpha = parent->alpha;
+  block->beta = parent->beta;
+  block->value = parent->value;
+  block->wtm = parent->wtm;
+  block->depth = parent->depth;
+  block->ply = parent->ply;
+  block->mate_threat = parent->mate_threat;
+  block->node_count = 0;
+  block->split_value = 0;
+  for (auto counter : kCounters) block->*counter = 0;
+  std::memcpy(block->root_move_text, parent->root_move_text, sizeof block->root_move_text);
+  std::memcpy(block->root_progress_text, parent->root_progress_text, sizeof block->root_progress_text);
+}
+
+// Appends to a status line without passing its end.
+void Append(char* line, size_t size, size_t* length, const char* text) {
+  while (*text != '\0' && *length + 1 < size) line[(*length)++] = *text++;
+  line[*length] = '\0';
+}
+
+}  // namespace
+
+void AllocateThreadSplitBlocks(int t) {
+  if (thread_blocks[t] == nullptr) {
+    void* area = AllocatePages(kBlockStride * kBlocksPerThread + kBlockAlignment - 1, t);
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(area) + kBlockAlignment - 1) & ~static_cast<uintptr_t>(kBlockAlignment - 1);
+    thread_blocks[t] = reinterpret_cast<SearchRecord*>(start);
+  }
+  for (int i = 0; i < kBlocksPerThread; ++i) {
+    SearchRecord* block = reinterpret_cast<SearchRecord*>(reinterpret_cast<char*>(thread_blocks[t]) + kBlockStride * i);
+    BlockEntry(t, i) = block;
+    MarkFree(block);
+  }
+}
+
+void ClearThreadSplitBlocks(int t) {
+  for (int i = 0; i < kBlocksPerThread; ++i) {
+    SearchRecord* block = BlockEntry(t, i);
+    std::memset(static_cast<void*>(block), 0, sizeof(SearchRecord));
+    MarkFree(block);
+  }
+}
+
+void PrepareMainThreadBlocks() {
+  if (thread_state[0].load(std::memory_order_acquire) == kThreadReady) return;
+  AllocateThreadSplitBlocks(0);
+  SpinLock(shared->lock_smp);
+  thread_state[0].store(kThreadReady, std::memory_order_release);
+  SpinUnlock(shared->lock_smp);
+}
+
+int TrySplitSearch(SearchRecord* record) {
+  // 1-2.
+  SpinLock(shared->lock_smp);
+  const int threads = ThreadCount();
+  bool any_idle = false;
+  for (int t = 0; t < threads && !any_idle; ++t) any_idle = shared->thread_work[t] == kNoWork && ThreadIsReady(t);
+  if (!any_idle || record->stop) {
+    SpinUnlock(shared->lock_smp);
+    return 0;
+  }
+
+  // 3-5. The splitting thread is available for its own split point.
+  ++shared->smp_splits;
+  const int own = record->thread_id;
+  shared->thread_work[own] = kNoWork;
+  record->worker_count = 0;
+  for (SearchRecord*& worker : record->workers) worker = nullptr;
+  int taken = 0;
+  for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
+    if (shared->thread_work[t] != kNoWork || !ThreadIsReady(t)) continue;
+    SearchRecord* block = AcquireSplitBlock(record, t);
+    if (block == nullptr) continue;
+    record->workers[t] = block;
+    block->thread_id = t;
+    block->parent = record;
+    ++record->worker_count;
+    ++taken;
+  }
+  record->split_value = record->value;
+
+  // 6.
+  if (taken == 0) {
+    shared->thread_work[own] = record;
+    SpinUnlock(shared->lock_smp);
+    return 0;
+  }
+
+  // 7. Each thread learns of its block last, still under the lock.
+  for (int t = 0; t < threads; ++t) {
+    if (record->workers[t] != nullptr) shared->thread_work[t] = record->workers[t];
+  }
+  SpinUnlock(shared->lock_smp);
+
+  // 8.
+  HelperIdleLoop(own, record);
+  return 1;
+}
+
+SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
+  // 1-2.
+  SearchRecord* block = FreeBlockOf(t);
+  if (block == nullptr) {
+    ++block_warning_count;
+    if (block_warning_count < kBlockWarningLimit)
+      PrintMasked(DISPLAY_GENERAL, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", t);
+    for (int u = 0; u < ThreadCount() && block == nullptr; ++u) block = FreeBlockOf(u);
+    if (block == nullptr) {
+      if (block_warning_count < kBlockWarningLimit) PrintMasked(DISPLAY_GENERAL, "ERROR.  no SMP block can be allocated\n");
+      return nullptr;
+    }
+  }
+
+  // 3.
+  const int used = CountBlocksInUse();
+  if (used > shared->max_blocks_used) shared->max_blocks_used = used;
+
+  // 4.
+  FillBlock(block, parent);
+  return block;
+}
+
+void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int value) {
+  const int p = parent->ply;
+  if (block->node_count > 0 && !block->stop && value > parent->split_value) {
+    parent->pv[p] = block->pv[p];
+    parent->split_value = value;
+    std::memcpy(&parent->killers[1], &block->killers[1], sizeof(Move) * 2 * 64);
+  }
+  parent->node_count += block->node_count;
+  for (auto counter : kCounters) parent->*counter += block->*counter;
+  std::memcpy(parent->root_move_text, block->root_move_text, sizeof parent->root_move_text);
+  block->in_use = 0;
+}
+
+void StopSplitSubtree(SearchRecord* block) {
+  SpinLock(block->lock);
+  block->stop = 1;
+  for (int t = 0; t < ThreadCount(); ++t) {
+    if (block->workers[t] != nullptr) StopSplitSubtree(block->workers[t]);
+  }
+  SpinUnlock(block->lock);
+}
+
+int RootSplitPermitted() {
+  int first_untaken = 0;
+  while (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & TAKEN)) ++first_untaken;
+  if (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & STRONG_ALTERNATIVE)) return 0;
+  return (shared->root_best >= shared->previous_root_best - 33 || first_untaken > shared->root_count / 3) ? 1 : 0;
+}
+
+void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int last_ply) {
+  char line[1024];
+  char part[64];
+  size_t length = 0;
+  line[0] = '\0';
+  if (first_ply == 1) {
+    int untaken = 0;
+    for (int i = 0; i < shared->root_count; ++i) {
+      if (!(shared->root_list[i].status & TAKEN)) ++untaken;
+    }
+    std::snprintf(part, sizeof part, "%d:%d/%d  ", 1, untaken, shared->root_count);
+    Append(line, sizeof line, &length, part);
+  } else {
+    for (int i = 0; i < indent - 6; ++i) Append(line, sizeof line, &length, " ");
+    std::snprintf(part, sizeof part, "[p%2d] ", block->thread_id);
+    Append(line, sizeof line, &length, part);
+  }
+  int child_indent = 0;
+  for (int p = first_ply > 2 ? first_ply : 2; p <= last_ply && p < 65; ++p) {
+    // The selectors clear an entry as they hand its move out.
+    const Move* begin = block->move_list_end[p - 1];
+    const Move* end = block->move_list_end[p];
+    int left = 0;
+    int total = 0;
+    if (begin != nullptr && end != nullptr && end >= begin) {
+      total = static_cast<int>(end - begin);
+      for (const Move* m = begin; m < end; ++m) {
+        if (*m != 0) ++left;
+      }
+    }
+    std::snprintf(part, sizeof part, "%d:%d/%d  ", p, left, total);
+    Append(line, sizeof line, &length, part);
+    if (p % 8 == 0) Append(line, sizeof line, &length, "\n");
+    if (block->worker_count > 1 && p == block->ply) {
+      child_indent = static_cast<int>(length);
+      break;
+    }
+    if (first_ply > 1) break;
+  }
+  std::printf("%s\n", line);
+  if (first_ply == 1 && block->worker_count != 0) {
+    for (int t = 0; t < ThreadCount(); ++t) {
+      if (block->workers[t] != nullptr) PrintSplitTreeStatus(block->workers[t], block->ply + 1, child_indent, last_ply);
+    }
+  }
+}
+
+RootMoveEntry* FindRootEntry(Move move) {
+  for (int i = 0; i < shared->root_count; ++i) {
+    if (shared->root_list[i].move == move) return &shared->root_list[i];
+  }
+  return nullptr;
+}

@@ -1,0 +1,78 @@
+// Split points and SMP blocks of the parallel search. A thread searching a
+// node whose first move is done offers the remaining moves to idle threads:
+// it takes one SMP block (a spare search record) per thread that joins,
+// itself included when its number comes within the group size, fills each
+// from the node's record, and then helps like any other thread; moves are
+// handed out one at a time from the node's own selector. A finished block is
+// merged back into the node's record; a fail high stops its siblings.
+//
+// Locks, in their order: lock_smp, then record locks (a split point before
+// the blocks working for it), then lock_io. lock_root is taken alone (it may
+// take the root record's lock and lock_io inside it).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "driver/shared.h"
+#include "search/record.h"
+
+// thread_work values besides a record: no work (the thread is idle and may
+// be given a block) and the mark that tells a helper thread to end. A free
+// block's parent holds the same all-ones value.
+constexpr SearchRecord* kNoWork = nullptr;
+inline SearchRecord* ThreadEndMark() { return reinterpret_cast<SearchRecord*>(~uintptr_t{0}); }
+
+// Where a thread number stands. Only a ready thread (blocks prepared) is
+// handed work or has its blocks looked at; thread 0 is ready once its blocks
+// exist. Changed under lock_smp (by the launcher before the thread exists).
+enum ThreadState : int { kThreadAbsent = 0, kThreadStarting, kThreadReady, kThreadEnded };
+extern std::atomic<int> thread_state[kMaxThreads];
+
+// Times a thread's own blocks were all taken (the warning shows five times).
+extern int32_t block_warning_count;
+
+// Gives thread t its 64 blocks on node t, allocated once per thread number
+// and reused by every later start under that number, entered in block_table
+// as free blocks.
+void AllocateThreadSplitBlocks(int t);
+
+// Zero-fills thread t's blocks (from the calling thread, so the pages are
+// touched from its node) and marks them free.
+void ClearThreadSplitBlocks(int t);
+
+// Thread 0's blocks, allocated on first use; thread 0 is then ready.
+void PrepareMainThreadBlocks();
+
+// Whether a node with `depth` quarter plies left at `ply` is deep enough,
+// for its distance from the root, to be worth splitting ("smpmin" percent).
+inline bool SplitDepthAllowed(int depth, int ply) { return depth >= (depth + 4 * ply) * shared->smpmin / 100; }
+
+// Offers the node of `record`, whose split fields are set, to idle threads.
+// 1 when it was split: every block has been merged back, the best merged
+// value is in split_value and its line in pv[ply]. 0 when no split happened.
+int TrySplitSearch(SearchRecord* record);
+
+// A free block of thread t (or, when all of t's are taken, of any ready
+// thread) filled from `parent`; null when none is free. Under lock_smp.
+SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t);
+
+// Folds a finished block into its split point: the value, line and killers
+// when the block searched something, was not stopped and beat split_value;
+// its counters always. Under lock_smp and the parent's lock.
+void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int value);
+
+// Sets stop in a block and in every block working for it, taking their
+// locks parent first.
+void StopSplitSubtree(SearchRecord* block);
+
+// 1 when the root may be split now.
+int RootSplitPermitted();
+
+// The "." status display of a split tree: move counts per ply of `block`
+// and, from the root, of the blocks working for it.
+void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int last_ply);
+
+// The root entry of `move`, found by its move word (entries move while a
+// root split re-orders the list); null when the move is not in the list.
+RootMoveEntry* FindRootEntry(Move move);

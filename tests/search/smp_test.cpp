@@ -1,0 +1,344 @@
+// Split points without running helpers: the split-depth rule, the root-split
+// rule, what a block takes from its parent, block shortages with their
+// warnings, the merge rules, stopping a subtree, refused splits and the
+// status display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "search/smp.h"
+#include "search/smp_test_support.h"
+
+namespace {
+
+class SplitBlocks : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitSearchTestEnvironment();
+    PrepareMainThreadBlocks();
+    shared->max_threads = 1;
+    shared->display_flags = 0xcff;
+    shared->max_blocks_used = 0;
+    block_warning_count = 0;
+    for (int t = 0; t < kMaxThreads; ++t) shared->thread_work[t] = kNoWork;
+    FreeAll();
+  }
+  void TearDown() override {
+    FreeAll();
+    // A thread number made ready by hand, without a thread, is absent again.
+    for (int t = 1; t < kMaxThreads; ++t) {
+      if (LiveHelperThreads() == 0) thread_state[t].store(kThreadAbsent);
+    }
+    for (int t = 0; t < kMaxThreads; ++t) shared->thread_work[t] = kNoWork;
+    shared->max_threads = 0;
+    block_warning_count = 0;
+    shared->display_flags = 0;
+  }
+  static void FreeAll() {
+    for (int i = 1; i <= kMaxThreads * kBlocksPerThread; ++i) {
+      if (shared->block_table[i] != nullptr) shared->block_table[i]->in_use = 0;
+    }
+  }
+  // Thread t's blocks exist and the thread counts as ready (no thread behind it).
+  static void FakeReadyThread(int t) {
+    AllocateThreadSplitBlocks(t);
+    thread_state[t].store(kThreadReady);
+  }
+  static SearchRecord* Block(int t, int i) { return shared->block_table[1 + kBlocksPerThread * t + i]; }
+  static void TakeAllBlocksOf(int t) {
+    for (int i = 0; i < kBlocksPerThread; ++i) Block(t, i)->in_use = 1;
+  }
+  // The root record as a node at ply 3 about to split.
+  static SearchRecord* NodeAtPly3() {
+    SetRootPosition("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -");
+    SearchRecord* r = RootRecord();
+    r->ply = 3;
+    r->alpha = -20;
+    r->value = -20;
+    r->beta = 35;
+    r->wtm = 0;
+    r->depth = 9;
+    r->mate_threat = 1;
+    for (int k = 0; k <= 4; ++k) {
+      r->ply_status[k].fifty_count = static_cast<uint8_t>(10 + k);
+      r->current_move[k] = static_cast<Move>(100 + k);
+      r->in_check[k] = static_cast<int8_t>(k & 1);
+      r->current_phase[k] = static_cast<int8_t>(k);
+    }
+    r->pv[2].pathl = 5;
+    r->pv[2].path[4] = 77;
+    r->pv[3].pathl = 6;
+    r->pv[3].path[5] = 88;
+    r->hash_move[3] = 1234;
+    r->saved_hash_key[3] = 0xabcdef;
+    r->killers[1][0] = 11;
+    r->killers[64][1] = 64;
+    r->repetition_count[1] = 3;
+    r->repetition_list[1][2] = 0x5555;
+    std::strcpy(r->root_move_text, "Nf3     ");
+    std::strcpy(r->root_progress_text, "3/20");
+    r->node_count = 999;
+    return r;
+  }
+};
+
+TEST(SplitDepth, FollowsTheSmpminPercentage) {
+  InitSearchTestEnvironment();
+  struct Case {
+    int smpmin, depth, ply;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {40, 8, 3, true},     // (8 + 12) x 40 / 100 = 8
+      {40, 8, 4, false},    // (8 + 16) x 40 / 100 = 9
+      {40, 4, 2, true},     // 4.8 truncates to 4
+      {40, 4, 3, false},    // 6.4 truncates to 6
+      {0, 4, 60, true},     // 0 splits everywhere
+      {100, 40, 1, false},  // 44
+  };
+  for (const Case& c : cases) {
+    shared->smpmin = c.smpmin;
+    EXPECT_EQ(SplitDepthAllowed(c.depth, c.ply), c.allowed) << c.smpmin << " " << c.depth << " " << c.ply;
+  }
+  shared->smpmin = 40;
+}
+
+TEST(RootSplit, FollowsTheTakenMovesAndTheScore) {
+  InitSearchTestEnvironment();
+  struct Case {
+    int taken;
+    int32_t next_status;
+    int root_best, previous;
+    int permitted;
+  };
+  const Case cases[] = {
+      {11, 0, 0, 40, 1},                   // 11 > 30 / 3
+      {10, 0, 0, 40, 0},                   // 10 taken, score 40 below
+      {10, 0, 0, 33, 1},                   // 33 below is still steady
+      {10, 0, 5, 0, 1},                    // better than before
+      {11, STRONG_ALTERNATIVE, 50, 0, 0},  // a strong alternative waits its turn
+      {30, 0, -500, 0, 1},                 // all taken
+  };
+  for (const Case& c : cases) {
+    shared->root_count = 30;
+    for (int i = 0; i < 30; ++i) shared->root_list[i] = RootMoveEntry{0, static_cast<Move>(i + 1), i < c.taken ? TAKEN : 0};
+    if (c.taken < 30) shared->root_list[c.taken].status = c.next_status;
+    shared->root_best = c.root_best;
+    shared->previous_root_best = c.previous;
+    EXPECT_EQ(RootSplitPermitted(), c.permitted) << c.taken << " " << c.root_best << " " << c.previous;
+  }
+  EXPECT_EQ(FindRootEntry(17), &shared->root_list[16]);
+  EXPECT_EQ(FindRootEntry(999), nullptr);
+}
+
+TEST_F(SplitBlocks, ABlockTakesThePositionAndTheStateOfTheSplitPly) {
+  SearchRecord* r = NodeAtPly3();
+  r->pos.hash_key ^= 0x1234;  // any head value must travel with the block
+  Block(0, 0)->in_use = 1;
+  SearchRecord* b = AcquireSplitBlock(r, 0);
+  ASSERT_EQ(b, Block(0, 1));
+  EXPECT_EQ(shared->max_blocks_used, 1);  // counted before this one was taken
+  EXPECT_EQ(b->in_use, 1);
+  EXPECT_EQ(b->stop, 0);
+  EXPECT_EQ(std::memcmp(&b->pos, &r->pos, sizeof r->pos), 0);
+  EXPECT_EQ(b->pv[2].pathl, 5);
+  EXPECT_EQ(b->pv[2].path[4], 77u);
+  EXPECT_EQ(b->pv[3].path[5], 88u);
+  EXPECT_EQ(b->hash_move[3], 1234u);
+  EXPECT_EQ(b->saved_hash_key[3], 0xabcdefu);
+  EXPECT_EQ(b->move_list_end[3], b->move_list);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(b->ply_status[k].fifty_count, 10 + k) << k;
+    EXPECT_EQ(b->current_move[k], static_cast<Move>(100 + k)) << k;
+    EXPECT_EQ(b->in_check[k], k & 1) << k;
+    EXPECT_EQ(b->current_phase[k], k) << k;
+  }
+  EXPECT_EQ(b->killers[1][0], 11u);
+  EXPECT_EQ(b->killers[64][1], 64u);
+  EXPECT_EQ(b->repetition_count[1], 3);
+  EXPECT_EQ(b->repetition_list[1][2], 0x5555u);
+  EXPECT_EQ(b->alpha, -20);
+  EXPECT_EQ(b->beta, 35);
+  EXPECT_EQ(b->value, -20);
+  EXPECT_EQ(b->wtm, 0);
+  EXPECT_EQ(b->depth, 9);
+  EXPECT_EQ(b->ply, 3);
+  EXPECT_EQ(b->mate_threat, 1);
+  EXPECT_EQ(b->node_count, 0u);
+  EXPECT_EQ(b->split_value, 0);
+  EXPECT_EQ(b->cutoff_count, 0);
+  EXPECT_EQ(b->reductions_done, 0);
+  EXPECT_STREQ(b->root_move_text, "Nf3     ");
+  EXPECT_STREQ(b->root_progress_text, "3/20");
+  for (SearchRecord* worker : b->workers) EXPECT_EQ(worker, nullptr);
+  r->ply = 1;
+}
+
+TEST_F(SplitBlocks, ShortagesTakeAnotherThreadsBlockThenNone) {
+  SearchRecord* r = NodeAtPly3();
+  shared->max_threads = 2;
+  FakeReadyThread(1);
+  TakeAllBlocksOf(0);
+  testing::internal::CaptureStdout();
+  SearchRecord* b = AcquireSplitBlock(r, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING.  optimal SMP block cannot be allocated, thread 0\n");
+  EXPECT_EQ(b, Block(1, 0));
+  EXPECT_EQ(shared->max_blocks_used, 64);
+  TakeAllBlocksOf(1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AcquireSplitBlock(r, 1), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING.  optimal SMP block cannot be allocated, thread 1\nERROR.  no SMP block can be allocated\n");
+  // Only the first five shortages are reported.
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 6; ++i) AcquireSplitBlock(r, 0);
+  const std::string later = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(block_warning_count, 8);
+  EXPECT_EQ(std::count(later.begin(), later.end(), '\n'), 6);  // shortages 3 to 5, two lines each
+  r->ply = 1;
+}
+
+TEST_F(SplitBlocks, AThreadNotReadyNeverHasItsBlocksLookedAt) {
+  SearchRecord* r = NodeAtPly3();
+  shared->max_threads = 2;
+  AllocateThreadSplitBlocks(1);
+  thread_state[1].store(kThreadStarting);
+  TakeAllBlocksOf(0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AcquireSplitBlock(r, 0), nullptr);
+  EXPECT_EQ(AcquireSplitBlock(r, 1), nullptr);
+  testing::internal::GetCapturedStdout();
+  // Nor is it chosen as a worker.
+  shared->thread_work[0] = r;
+  EXPECT_EQ(TrySplitSearch(r), 0);
+  EXPECT_EQ(shared->thread_work[0], r);
+  EXPECT_EQ(shared->thread_work[1], kNoWork);
+  r->ply = 1;
+}
+
+TEST_F(SplitBlocks, NoFreeBlockRefusesTheSplitAndKeepsTheThreadBusy) {
+  SearchRecord* r = NodeAtPly3();
+  shared->max_threads = 2;
+  FakeReadyThread(1);
+  TakeAllBlocksOf(0);
+  TakeAllBlocksOf(1);
+  shared->thread_work[0] = r;
+  const int splits = shared->smp_splits;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TrySplitSearch(r), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(shared->thread_work[0], r);
+  EXPECT_EQ(shared->thread_work[1], kNoWork);
+  EXPECT_EQ(r->worker_count, 0);
+  EXPECT_EQ(shared->smp_splits, splits + 1);
+  // A stopped node is not offered at all.
+  FreeAll();
+  r->stop = 1;
+  EXPECT_EQ(TrySplitSearch(r), 0);
+  EXPECT_EQ(shared->smp_splits, splits + 1);
+  r->stop = 0;
+  r->ply = 1;
+}
+
+TEST_F(SplitBlocks, MergePassesResultsOnlyFromAnUnstoppedBlockThatSearched) {
+  SearchRecord* parent = NodeAtPly3();
+  parent->split_value = 10;
+  parent->node_count = 1000;
+  parent->cutoff_count = 5;
+  parent->pv[3].pathl = 4;
+  struct Case {
+    uint64_t nodes;
+    int stop;
+    int value;
+    bool passes;
+  };
+  const Case cases[] = {
+      {0, 0, 500, false},   // got no move
+      {50, 1, 500, false},  // stopped by a sibling's fail high
+      {50, 0, 10, false},   // not better than what is merged
+      {50, 0, 30, true},
+  };
+  uint64_t nodes = 1000;
+  int cutoffs = 5;
+  for (const Case& c : cases) {
+    SearchRecord* b = AcquireSplitBlock(parent, 0);
+    ASSERT_NE(b, nullptr);
+    b->node_count = c.nodes;
+    b->stop = c.stop;
+    b->cutoff_count = 2;
+    b->pv[3].pathl = 9;
+    b->pv[3].path[3] = 4242;
+    b->killers[7][0] = 707;
+    std::strcpy(b->root_move_text, "Qxe5    ");
+    MergeSplitBlockIntoParent(parent, b, c.value);
+    nodes += c.nodes;
+    cutoffs += 2;
+    EXPECT_EQ(parent->node_count, nodes);
+    EXPECT_EQ(parent->cutoff_count, cutoffs);
+    EXPECT_STREQ(parent->root_move_text, "Qxe5    ");
+    EXPECT_EQ(b->in_use, 0);
+    EXPECT_EQ(parent->split_value, c.passes ? c.value : 10) << c.nodes << " " << c.stop << " " << c.value;
+    EXPECT_EQ(parent->pv[3].pathl, c.passes ? 9 : 4);
+    EXPECT_EQ(parent->killers[7][0], c.passes ? 707u : 0u);
+    std::strcpy(parent->root_move_text, "");
+  }
+  parent->ply = 1;
+}
+
+TEST_F(SplitBlocks, StoppingASubtreeReachesEveryBlockBelowIt) {
+  SearchRecord* parent = NodeAtPly3();
+  shared->max_threads = 3;
+  SearchRecord* first = AcquireSplitBlock(parent, 0);
+  SearchRecord* second = AcquireSplitBlock(parent, 0);
+  SearchRecord* below = AcquireSplitBlock(second, 0);
+  SearchRecord* deepest = AcquireSplitBlock(below, 0);
+  second->workers[2] = below;
+  below->workers[1] = deepest;
+  parent->workers[0] = first;
+  parent->workers[1] = second;
+  StopSplitSubtree(second);
+  EXPECT_EQ(first->stop, 0);
+  EXPECT_EQ(second->stop, 1);
+  EXPECT_EQ(below->stop, 1);
+  EXPECT_EQ(deepest->stop, 1);
+  EXPECT_EQ(parent->stop, 0);
+  // The locks are all released again.
+  for (SearchRecord* b : {first, second, below, deepest}) EXPECT_EQ(b->lock.load(), 0);
+  for (SearchRecord*& w : parent->workers) w = nullptr;
+  parent->ply = 1;
+}
+
+TEST_F(SplitBlocks, StatusLinesOfASplitRoot) {
+  SearchRecord* r = RootRecord();
+  shared->max_threads = 2;
+  shared->root_count = 3;
+  for (int i = 0; i < 3; ++i) shared->root_list[i] = RootMoveEntry{0, static_cast<Move>(i + 1), i == 0 ? TAKEN : 0};
+  r->ply = 1;
+  r->worker_count = 0;
+  r->move_list_end[1] = r->move_list;
+  r->move_list_end[2] = r->move_list;
+  for (SearchRecord*& w : r->workers) w = nullptr;
+  testing::internal::CaptureStdout();
+  PrintSplitTreeStatus(r, 1, 0, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "1:2/3  \n");
+
+  // A block of thread 1 working at ply 2 with two of its three moves left.
+  SearchRecord* b = AcquireSplitBlock(r, 0);
+  b->thread_id = 1;
+  b->move_list_end[1] = b->move_list;
+  b->move_list[0] = 5;
+  b->move_list[1] = 0;
+  b->move_list[2] = 6;
+  b->move_list_end[2] = b->move_list + 3;
+  r->workers[1] = b;
+  r->worker_count = 1;
+  testing::internal::CaptureStdout();
+  PrintSplitTreeStatus(r, 1, 0, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "1:2/3  2:0/0  \n[p 1] 2:2/3  \n");
+  r->workers[1] = nullptr;
+  r->worker_count = 0;
+}
+
+}  // namespace

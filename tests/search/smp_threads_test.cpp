@@ -1,0 +1,85 @@
+// The parallel search with real helper threads: sound results against one
+// thread, mate scores that agree, splits and fail-high aborts that happen,
+// root bookkeeping that survives root splits, and helpers that start, end
+// and restart without growing memory. All names begin with "Threads" so the
+// thread-sanitizer run can select them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "control/iterate.h"
+#include "search/smp_test_support.h"
+
+namespace {
+
+constexpr const char* kMiddlegame = "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -";
+constexpr const char* kOpenGame = "r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq -";
+
+int Iterations(int full, int sanitized) { return RunningSanitized() ? sanitized : full; }
+
+std::set<Move> RootMoves() {
+  std::set<Move> moves;
+  for (int i = 0; i < shared->root_count; ++i) moves.insert(shared->root_list[i].move);
+  return moves;
+}
+
+using ThreadsParallelSearch = ParallelSearchFixture;
+
+TEST_F(ThreadsParallelSearch, SeveralThreadsFindALegalMoveAndSplitTheTree) {
+  for (int threads : {2, 4, 8}) {
+    const int side = SetRootPosition(kMiddlegame);
+    BuildRootMoves(side);
+    const std::set<Move> legal = RootMoves();
+    UseThreads(threads);
+    const FixedDepthResult result = SearchToFixedDepth(side, Iterations(8, 6));
+    EXPECT_EQ(legal.count(result.best), 1u) << threads << " threads";
+    EXPECT_GT(shared->smp_splits, 0) << threads << " threads";
+    EXPECT_GT(result.nodes, 0u);
+    // The list still holds each root move once.
+    EXPECT_EQ(RootMoves(), legal) << threads << " threads";
+    EXPECT_EQ(shared->root_count, static_cast<int>(legal.size()));
+    StopAllHelperThreads();
+  }
+}
+
+TEST_F(ThreadsParallelSearch, MateScoresAgreeWithOneThread) {
+  std::vector<MatePosition> positions = ReadMatePositions();
+  ASSERT_GE(positions.size(), 10u);
+  const int longest = RunningSanitized() ? 2 : 4;
+  if (RunningSanitized()) positions.resize(12);
+  for (const MatePosition& p : positions) {
+    if (p.mate_in > longest) continue;
+    const int mate_value = MATE - 2 * p.mate_in;
+    const int depth = 2 * p.mate_in + 1;
+    shared->max_threads = 0;
+    const int side = SetRootPosition(p.fen);
+    const FixedDepthResult one = SearchToFixedDepth(side, depth, mate_value);
+    SetRootPosition(p.fen);
+    UseThreads(8);
+    const FixedDepthResult eight = SearchToFixedDepth(side, depth, mate_value);
+    StopAllHelperThreads();
+    EXPECT_EQ(one.value, mate_value) << p.fen;
+    EXPECT_EQ(eight.value, one.value) << p.fen;
+  }
+}
+
+TEST_F(ThreadsParallelSearch, FailHighsAtSplitPointsStopTheirSiblings) {
+  const int side = SetRootPosition(kOpenGame);
+  UseThreads(4);
+  shared->smpmin = 0;  // split everywhere, so refutations come from split points
+  SearchToFixedDepth(side, Iterations(8, 6));
+  EXPECT_GT(shared->smp_splits, 0);
+  EXPECT_GT(shared->smp_aborts, 0);
+  EXPECT_LE(shared->smp_aborts, shared->smp_splits);
+  // Every block was merged back: none is left in use.
+  for (int i = 1; i <= kMaxThreads * kBlocksPerThread; ++i) {
+    const SearchRecord* block = shared->block_table[i];
+    if (block != nullptr) EXPECT_EQ(block->in_use, 0) << "block " << i;
+  }
+  EXPECT_EQ(RootRecord()->worker_count, 0);
+}
+
+}  // namespace
