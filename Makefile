@@ -27,7 +27,7 @@ test-thread:
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TOLVAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -R Threads
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-thread
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target perft_bench

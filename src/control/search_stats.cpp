@@ -35,7 +35,7 @@ void PrintMoveNumber(int mask, int side) {
 
 inline uint32_t Elapsed(int from, int to) { return static_cast<uint32_t>(ElapsedCentiseconds(from, to)); }
 
-inline uint32_t Count(int32_t counter) { return static_cast<uint32_t>(counter); }
+inline uint64_t Count(int64_t counter) { return static_cast<uint64_t>(counter); }
 
 }  // namespace
 
@@ -103,11 +103,9 @@ void PrintRootNodeTable(SearchRecord* record, int side, const int32_t* fail_bits
 }
 
 void PrintSearchStatistics(SearchRecord* record) {
-  // Counted modulo 2^32 so that a long search cannot overflow them.
-  record->cutoff_count = static_cast<int32_t>(Count(record->cutoff_count) + 1);
-  record->first_move_cutoffs = static_cast<int32_t>(Count(record->first_move_cutoffs) + 1);
-  const uint32_t cutoffs = Count(record->cutoff_count) == 0 ? 1 : Count(record->cutoff_count);
-  const uint64_t first_share = uint64_t{Count(record->first_move_cutoffs)} * 100 / cutoffs;
+  record->cutoff_count++;
+  record->first_move_cutoffs++;
+  const uint64_t first_share = Count(record->first_move_cutoffs) * 100 / Count(record->cutoff_count);
   // A pawn value of 0 would divide by zero: show the balance in centipawns
   // over 100 instead.
   const int pawn = pawn_value != 0 ? pawn_value : 100;

@@ -1,5 +1,6 @@
 #include "driver/text_forms.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,12 +72,12 @@ const char* FormatScoreCompact(int32_t score, int32_t wtm) {
   return FormatScore(buffer, score, wtm, false);
 }
 
-const char* FormatKiloMega(uint32_t count) {
+const char* FormatKiloMega(uint64_t count) {
   thread_local char buffer[kBufferSize];
   if (count < 1000)
-    std::snprintf(buffer, kBufferSize, "%u", count);
+    std::snprintf(buffer, kBufferSize, "%" PRIu64, count);
   else if (count < 1000000)
-    std::snprintf(buffer, kBufferSize, "%uK", count / 1000);
+    std::snprintf(buffer, kBufferSize, "%" PRIu64 "K", count / 1000);
   else
     std::snprintf(buffer, kBufferSize, "%.1fM", static_cast<double>(static_cast<float>(count) / 1000000.0f));
   return buffer;

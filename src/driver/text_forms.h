@@ -15,4 +15,4 @@ const char* FormatScoreWide(int32_t score, int32_t wtm);
 // "%+.2f" pawns, or "Mate", "Mat%.2d", "+infnty" with the winner's sign.
 const char* FormatScoreCompact(int32_t score, int32_t wtm);
 // "%d" below 1000, "%dK" below a million, else "%.1fM".
-const char* FormatKiloMega(uint32_t count);
+const char* FormatKiloMega(uint64_t count);

@@ -37,7 +37,7 @@ void MarkFree(SearchRecord* block) {
 }
 
 // The statistics counters from cutoff_count to reductions_done.
-constexpr int32_t SearchRecord::*kCounters[] = {
+constexpr int64_t SearchRecord::*kCounters[] = {
     &SearchRecord::cutoff_count,         &SearchRecord::first_move_cutoffs,
     &SearchRecord::evaluations,          &SearchRecord::egtb_probes,
     &SearchRecord::egtb_hits,            &SearchRecord::check_extensions,
