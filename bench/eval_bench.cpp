@@ -20,6 +20,7 @@
 #include "board/tables.h"
 #include "driver/records.h"
 #include "driver/shared.h"
+#include "driver/startup.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
@@ -35,17 +36,7 @@ struct BenchPosition {
 };
 
 void StartUp() {
-  CreateSharedRecord();
-  SetSharedDefaults(shared);
-  CreateRootRecord();
-  BuildMagicAttackTables();
-  ResetSmpLocks(shared);
-  BuildBasicMasks();
-  BuildRandomKeys();
-  BuildAttackTables();
-  BuildEvaluationMasks();
-  SetupStartPosition(RootRecord());
-  RebuildDerivedEvalTables();
+  StartupWithoutFiles();
 }
 
 std::vector<BenchPosition> LoadPositions() {

@@ -20,6 +20,7 @@
 #include "board/tables.h"
 #include "driver/records.h"
 #include "driver/shared.h"
+#include "driver/startup.h"
 #include "search/record.h"
 
 namespace {
@@ -50,16 +51,7 @@ std::vector<PerftLine> ReadPerftFile(const std::string& path) {
 }
 
 void StartUp() {
-  CreateSharedRecord();
-  SetSharedDefaults(shared);
-  CreateRootRecord();
-  BuildMagicAttackTables();
-  ResetSmpLocks(shared);
-  BuildBasicMasks();
-  BuildRandomKeys();
-  BuildAttackTables();
-  SetupStartPosition(RootRecord());
-  ResetKillerAndRepetitionTables();
+  StartupWithoutFiles();
 }
 
 bool SetPosition(const std::string& fen) {

@@ -24,6 +24,7 @@
 #include "driver/globals.h"
 #include "driver/records.h"
 #include "driver/shared.h"
+#include "driver/startup.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
@@ -53,23 +54,7 @@ constexpr BenchPosition bench_positions[6] = {
 
 // The start-up steps the search needs, without files or messages.
 void Initialize() {
-  CreateSharedRecord();
-  SetSharedDefaults(shared);
-  CreateRootRecord();
-  BuildMagicAttackTables();
-  ResetSmpLocks(shared);
-  BuildBasicMasks();
-  BuildRandomKeys();
-  BuildAttackTables();
-  BuildEvaluationMasks();
-  SetupStartPosition(RootRecord());
-  ResetKillerAndRepetitionTables();
-  RootRecord()->move_list_end[0] = RootRecord()->move_list;
-  RootRecord()->move_list_end[1] = RootRecord()->move_list;
-  AllocatePawnHashTable(pawn_entries);
-  ResizeTransTable(65536);
-  WipeHashTables();
-  RebuildDerivedEvalTables();
+  StartupWithoutFiles();
   batch_mode = 1;
   shared->display_flags = 0;
 }

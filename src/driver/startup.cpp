@@ -9,13 +9,14 @@
 #include "board/tables.h"
 #include "driver/game_files.h"
 #include "driver/globals.h"
+#include "driver/records.h"
 #include "driver/output.h"
 #include "driver/shared.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
 #include "search/record.h"
-#include "search/trans_table.h"  // added for game play: the table a search needs
+#include "search/trans_table.h"
 #include "search/tt.h"
 
 namespace {
@@ -89,7 +90,7 @@ int CheckBookVersion() {
   return 0;
 }
 
-void StartupInitialize() {
+void BuildStartupTables() {
   SearchRecord* root = RootRecord();
   SetSharedDefaults(shared);
   BuildMagicAttackTables();
@@ -104,14 +105,30 @@ void StartupInitialize() {
   // Files are always byte for byte on this platform; nothing to switch.
   root->move_list_end[0] = root->move_list;
   root->move_list_end[1] = root->move_list;
-  OpenBookFiles();
-  CheckBookVersion();
-  OpenGameFiles();
-  // Added for game play: the transposition table of the default size, which
-  // the first search otherwise finds missing.
-  if (trans_table == nullptr) ResizeTransTable(65536);
+}
+
+// 65536 buckets of 48 bytes: 3 MB until "hash" says otherwise.
+constexpr uint64_t kStartupTransBuckets = 65536;
+
+void AllocateStartupHashTables() {
+  if (trans_table == nullptr) ResizeTransTable(kStartupTransBuckets);
   AllocatePawnHashTable(pawn_entries);
   shared->initialized_threads += 1;
   WipeHashTables();
   RebuildDerivedEvalTables();
+}
+
+void StartupInitialize() {
+  BuildStartupTables();
+  OpenBookFiles();
+  CheckBookVersion();
+  OpenGameFiles();
+  AllocateStartupHashTables();
+}
+
+void StartupWithoutFiles() {
+  CreateSharedRecord();
+  CreateRootRecord();
+  BuildStartupTables();
+  AllocateStartupHashTables();
 }

@@ -6,6 +6,15 @@
 
 void StartupInitialize();
 
+// Its two halves around the files: the records' defaults, every constant
+// table, the start position; then the transposition and pawn tables, wiped.
+void BuildStartupTables();
+void AllocateStartupHashTables();
+
+// The start-up a search needs without files or messages: both records, the
+// tables and the hash tables. For the benchmarks and the tests.
+void StartupWithoutFiles();
+
 // Opens book.bin (update, else read-only), books.bin and bookc.bin under
 // bookpath and reports what it finds.
 void OpenBookFiles();

@@ -20,15 +20,8 @@
 #include "search/record.h"
 #include "test_support.h"
 
-inline void InitEvalTestEnvironment() {
-  InitTestEnvironment();
-  static bool done = false;
-  if (done) return;
-  done = true;
-  BuildEvaluationMasks();
-  RebuildDerivedEvalTables();
-  if (pawn_hash_table == nullptr) AllocatePawnHashTable(4096);
-}
+// Start-up has built the evaluation masks, the derived tables and the pawn table.
+inline void InitEvalTestEnvironment() { InitTestEnvironment(); }
 
 // Sets the root record from a FEN (placement, side, castling, ep) and returns
 // it with the root ply equal to the game position and no pawn entry cached.
