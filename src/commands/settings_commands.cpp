@@ -255,7 +255,7 @@ int SkillCommand(SearchRecord*) {
   }
   skill = level;
   PrintMasked(DISPLAY_GENERAL, "skill level set to %d%%\n", level);
-  for (int32_t* setting : {&null_min, &null_max, &extension_mate, &extension_check, &extension_onerep, &reduce_value})
+  for (Relaxed<int32_t>* setting : {&null_min, &null_max, &extension_mate, &extension_check, &extension_onerep, &reduce_value})
     *setting = *setting * level / 100;
   return CommandDone;
 }

@@ -1,17 +1,20 @@
 // Settings of the search, in quarter plies (4 = one ply), changed by the
 // "extensions", "selective", "reduce" and "skill" commands, and the man
-// count up to which the search may probe the endgame tables.
+// count up to which the search may probe the endgame tables. Relaxed: the
+// first three commands may run while helper threads search.
 #pragma once
 
 #include <cstdint>
 
-extern int32_t extension_check;   // a move that gives check (initial 4)
-extern int32_t extension_onerep;  // the only reply to a check (initial 3)
-extern int32_t extension_mate;    // every move when the null move showed a mate threat (initial 3)
-extern int32_t null_min;          // null-move reduction (initial 12)
-extern int32_t null_max;          // null-move reduction deep in the middle game (initial 16)
-extern int32_t reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
-extern int32_t reduce_value;      // late-move reduction (initial 4)
+#include "driver/relaxed.h"
+
+extern Relaxed<int32_t> extension_check;   // a move that gives check (initial 4)
+extern Relaxed<int32_t> extension_onerep;  // the only reply to a check (initial 3)
+extern Relaxed<int32_t> extension_mate;    // every move when the null move showed a mate threat (initial 3)
+extern Relaxed<int32_t> null_min;          // null-move reduction (initial 12)
+extern Relaxed<int32_t> null_max;          // null-move reduction deep in the middle game (initial 16)
+extern Relaxed<int32_t> reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
+extern Relaxed<int32_t> reduce_value;      // late-move reduction (initial 4)
 
 // Interior nodes probe the tables only with at most this many men; the
 // iterative-deepening driver sets it at every search start (initial 0).
