@@ -10,7 +10,6 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "driver/exit.h"
 #include "driver/game_files.h"
 #include "driver/globals.h"
 #include "driver/input.h"
@@ -242,15 +241,7 @@ void StartNewLog() {
   if (history_file != nullptr) std::fclose(history_file);
   log_file = nullptr;
   history_file = nullptr;
-  const int number = FindFreeLogNumber();
-  std::snprintf(log_filename, sizeof log_filename, "%s/log.%03d", logpath, number);
-  std::snprintf(history_filename, sizeof history_filename, "%s/game.%03d", logpath, number);
-  log_file = std::fopen(log_filename, "w");
-  history_file = std::fopen(history_filename, "w+");
-  if (history_file == nullptr) {
-    std::printf("ERROR, unable to open game history file, exiting\n");
-    ShutdownAndExit(1);
-  }
+  OpenGameFiles();
   for (size_t k = 0; k < records.size(); k++) WriteGameRecord(static_cast<int>(k), records[k].c_str());
   std::fflush(history_file);
 }
