@@ -4,21 +4,26 @@
 # shows a fault of Tolvar's (illegal move, time forfeit, crash, stall, false
 # claim, rejected move).
 #
-#   scripts/match.sh [--binary PATH] [--games N] [--tc 10+0.1] [--concurrency N]
+#   scripts/match.sh [--binary PATH] [--games 4] [--tc 10+0.1] [--concurrency 4]
 #                    [--opponents "phalanx toga2"] [--ponder "off on"] [--out DIR]
+#                    [-- RUNNER OPTIONS...]
 #
-# Opponents: phalanx (xboard) and toga2 (UCI), installed with
-#   apt-get install --no-install-recommends phalanx toga2
+# The default is a short run (4 games per pairing, 16 in all, a few
+# minutes); --games 10 plays the full 40. Words after "--" go to the runner
+# as they are, e.g. -- --openings FILE, or --tc none -- --st 0.5.
+# Opponents: phalanx (xboard), toga2 and glaurung (UCI), installed with
+#   apt-get install --no-install-recommends phalanx toga2 glaurung
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$here/build/tolvar"
-games=10
+games=4
 tc="10+0.1"
 concurrency=4
 opponents="phalanx toga2"
 ponder_modes="off on"
 out="$(mktemp -d /tmp/tolvar-match.XXXXXX)"
+extra=()
 runner="${TOLVAR_MATCH_RUNNER:-$here/../shared/tools/match/bin/match.js}"
 
 while [ $# -gt 0 ]; do
@@ -30,6 +35,7 @@ while [ $# -gt 0 ]; do
     --opponents) opponents="$2"; shift 2 ;;
     --ponder) ponder_modes="$2"; shift 2 ;;
     --out) out="$2"; mkdir -p "$out"; shift 2 ;;
+    --) shift; extra=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -48,7 +54,11 @@ opponent_words() {
   esac
 }
 
+tc_words=(--tc "$tc")
+[ "$tc" = none ] && tc_words=()
+
 status=0
+summary=()
 for mode in $ponder_modes; do
   # The runner says "easy" before every game; with pondering wanted that
   # one word is kept from Tolvar, and "hard" on its command line turns
@@ -59,7 +69,9 @@ for mode in $ponder_modes; do
     # Each process gets a directory of its own for its log and game files.
     start="cd \"\$(mktemp -d -p '$dir/run')\" &&"
     if [ "$mode" = on ]; then
-      tolvar_words=(cmd=/bin/sh arg=-c "arg=$start grep --line-buffered -vx easy | exec '$binary' xboard hard")
+      # The filter feeds Tolvar's input from the side, so the runner's process
+      # is Tolvar itself and ends the moment it quits.
+      tolvar_words=(cmd=/bin/bash arg=-c "arg=$start exec '$binary' xboard hard < <(exec grep --line-buffered -vx easy)")
     else
       tolvar_words=(cmd=/bin/sh arg=-c "arg=$start exec '$binary' xboard")
     fi
@@ -67,17 +79,24 @@ for mode in $ponder_modes; do
     node "$runner" \
       --engine name=tolvar "${tolvar_words[@]}" proto=xboard \
       --engine $(opponent_words "$opponent") \
-      --tc "$tc" --games "$games" --concurrency "$concurrency" \
-      --pgn "$dir/games.pgn" --json "$dir/summary.json" --debug "$dir/debug" \
+      "${tc_words[@]}" --games "$games" --concurrency "$concurrency" \
+      --pgn "$dir/games.pgn" --json "$dir/summary.json" --debug "$dir/debug" "${extra[@]}" \
       | tee "$dir/output.txt"
     node "$(dirname "$runner")/pgn-check.js" "$dir/games.pgn" > "$dir/pgn-check.txt" 2>&1 || true
-    # Tolvar's fault line must be all zeros.
+    # Tolvar's fault line must be all zeros, and every game must read back.
     if ! grep -Eq "^  tolvar: illegal moves 0, time forfeits 0, crashes 0, stalls 0, false claims 0, rejected moves 0$" \
         "$dir/output.txt"; then
       echo "FAULTS in $dir" >&2
       status=1
     fi
+    if ! grep -Eq " 0 with problems$" "$dir/pgn-check.txt"; then
+      echo "PGN problems in $dir (see pgn-check.txt)" >&2
+      status=1
+    fi
+    summary+=("$opponent, ponder $mode: $(grep -E '^Score of' "$dir/output.txt" | tail -n 1)")
+    summary+=("  $(grep -E '^  tolvar: illegal' "$dir/output.txt" | sed 's/^ *//')")
   done
 done
+printf '%s\n' "${summary[@]}"
 echo "results in $out"
 exit $status

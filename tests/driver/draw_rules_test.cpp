@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/apply.h"
 #include "board/fen.h"
 #include "board/san_read.h"
 #include "driver/draw_rules.h"
@@ -145,6 +146,62 @@ TEST(ReportDrawClaim, PrintsClaimsAndResultLinesAndSetsTheValue) {
   EXPECT_EQ(value, 7);
   shared->draw_score[0] = 0;
   shared->draw_score[1] = 0;
+  SetupStartPosition(root);
+  wtm = 1;
+}
+
+// The move that fills the fifty moves is claimed unless it mates: after the
+// opponent's game move (ply 0) and after the engine's move tried at the
+// scratch ply, both for a mate and for a mere check.
+TEST(ReportDrawClaim, FiftyMovesAreNotClaimedWhenTheMoveMates) {
+  InitTestEnvironment();
+  shared->display_flags = 0xcff;
+  xboard_mode = 1;
+  shared->draw_score[0] = 7;
+  shared->draw_score[1] = -7;
+  SearchRecord* root = RootRecord();
+  struct Case {
+    const char* move;
+    bool after_my_move;
+    const char* claim;
+  };
+  const Case cases[] = {
+      {"Ra8", false, ""},
+      {"Ra8", true, ""},
+      {"Rh1", false, "I claim a draw by the 50 move rule.\n1/2-1/2 {Drawn by 50-move rule}\n"},
+      {"Rh1", true, "I claim a draw by the 50 move rule after my move.\n1/2-1/2 {Drawn by 50-move rule}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.move) + (c.after_my_move ? " (mine)" : " (opponent's)"));
+    SetFen("7k/8/6K1/8/8/8/8/R7 w - -");
+    root->ply_status[0].fifty_count = 99;
+    char text[8];
+    std::strcpy(text, c.move);
+    const Move move = ParseSanMove(root, text, 0, wtm, 1, 0);
+    ASSERT_NE(move, 0u);
+    int ply = 0;
+    if (c.after_my_move) {
+      root->ply_status[kScratchPly] = root->ply_status[0];
+      ApplyMove(root, kScratchPly, move, wtm);
+      ply = kScratchPly + 1;
+    } else {
+      PlayGameMove(root, move, wtm);
+    }
+    const PositionRecord before = root->pos;
+    int value = 55;
+    testing::internal::CaptureStdout();
+    ReportDrawClaim(root, ply, c.after_my_move, &value);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.claim);
+    // The draw score of the engine's side: White after its own move, Black
+    // (to move) after the opponent's.
+    const int draw_value = c.after_my_move ? -7 : 7;
+    EXPECT_EQ(value, c.claim[0] == '\0' ? 55 : draw_value);
+    EXPECT_EQ(std::memcmp(&before, &root->pos, sizeof before), 0);
+    if (c.after_my_move) RetractMove(root, kScratchPly, move, wtm);
+  }
+  shared->draw_score[0] = 0;
+  shared->draw_score[1] = 0;
+  xboard_mode = 0;
   SetupStartPosition(root);
   wtm = 1;
 }
