@@ -73,3 +73,26 @@ inline int SetUpFen(SearchRecord* record, const std::string& fen) {
   record->ply_status[1] = status;
   return fields.size() > 1 && fields[1] == "b" ? kBlack : kWhite;
 }
+
+// "Ke1-d2", "Pe5xPd6", "Pd7xRe8=Q": the man, its squares, what it takes and
+// what it becomes, so an order test pins every field of the move word.
+inline std::string MoveText(Move move) {
+  static const char kLetters[] = " PNBRQK";
+  std::string text;
+  text += kLetters[Piece(move)];
+  text += static_cast<char>('a' + File(From(move)));
+  text += static_cast<char>('1' + Rank(From(move)));
+  if (Captured(move)) {
+    text += 'x';
+    text += kLetters[Captured(move)];
+  } else {
+    text += '-';
+  }
+  text += static_cast<char>('a' + File(To(move)));
+  text += static_cast<char>('1' + Rank(To(move)));
+  if (Promote(move)) {
+    text += '=';
+    text += kLetters[Promote(move)];
+  }
+  return text;
+}

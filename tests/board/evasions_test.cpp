@@ -30,27 +30,6 @@ namespace {
 
 constexpr int kPly = 1;
 
-// "Ke1-d2", "Pe5xPd6", "Pd7xRe8=Q".
-std::string MoveText(Move move) {
-  static const char kLetters[] = " PNBRQK";
-  std::string text;
-  text += kLetters[Piece(move)];
-  text += static_cast<char>('a' + File(From(move)));
-  text += static_cast<char>('1' + Rank(From(move)));
-  if (Captured(move)) {
-    text += 'x';
-    text += kLetters[Captured(move)];
-  } else {
-    text += '-';
-  }
-  text += static_cast<char>('a' + File(To(move)));
-  text += static_cast<char>('1' + Rank(To(move)));
-  if (Promote(move)) {
-    text += '=';
-    text += kLetters[Promote(move)];
-  }
-  return text;
-}
 
 std::vector<std::string> Texts(const std::vector<Move>& moves) {
   std::vector<std::string> texts;

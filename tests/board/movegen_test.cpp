@@ -27,28 +27,6 @@ namespace {
 
 constexpr int kPly = 1;
 
-// "Ng1-h3", "Pf5xPe6", "Pc7xRb8=Q": the man, its squares, what it takes and
-// what it becomes, so an order test pins every field of the move word.
-std::string MoveText(Move move) {
-  static const char kLetters[] = " PNBRQK";
-  std::string text;
-  text += kLetters[Piece(move)];
-  text += static_cast<char>('a' + File(From(move)));
-  text += static_cast<char>('1' + Rank(From(move)));
-  if (Captured(move)) {
-    text += 'x';
-    text += kLetters[Captured(move)];
-  } else {
-    text += '-';
-  }
-  text += static_cast<char>('a' + File(To(move)));
-  text += static_cast<char>('1' + Rank(To(move)));
-  if (Promote(move)) {
-    text += '=';
-    text += kLetters[Promote(move)];
-  }
-  return text;
-}
 
 std::vector<std::string> Texts(const Move* begin, const Move* end) {
   std::vector<std::string> texts;

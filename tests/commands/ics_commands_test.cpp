@@ -14,16 +14,11 @@
 #include "driver/globals.h"
 #include "driver/input.h"
 #include "driver/shared.h"
+#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-std::string RunLine(const std::string& line) {
-  std::snprintf(command_line, kLineSize, "%s", line.c_str());
-  testing::internal::CaptureStdout();
-  ProcessCommand(RootRecord());
-  return testing::internal::GetCapturedStdout();
-}
 
 class IcsCommandTest : public testing::Test {
  protected:

@@ -20,18 +20,13 @@
 #include "driver/input.h"
 #include "driver/shared.h"
 #include "search/trans_table.h"
+#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunLine(const std::string& line) {
-  std::snprintf(command_line, kLineSize, "%s", line.c_str());
-  testing::internal::CaptureStdout();
-  ProcessCommand(RootRecord());
-  return testing::internal::GetCapturedStdout();
-}
 
 std::string ReadFile(const fs::path& name) {
   std::ifstream in(name);

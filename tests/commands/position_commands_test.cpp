@@ -10,16 +10,11 @@
 #include "driver/globals.h"
 #include "driver/input.h"
 #include "driver/shared.h"
+#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-std::string RunLine(const std::string& line) {
-  std::strcpy(command_line, line.c_str());
-  testing::internal::CaptureStdout();
-  ProcessCommand(RootRecord());
-  return testing::internal::GetCapturedStdout();
-}
 
 TEST(Savepos, WhileASearchRunsWritesTheGamePositionNotTheSearchedNode) {
   InitTestEnvironment();

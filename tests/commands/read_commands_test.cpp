@@ -19,6 +19,7 @@
 #include "driver/globals.h"
 #include "driver/input.h"
 #include "driver/shared.h"
+#include "command_fixture.h"
 #include "test_support.h"
 #include "tools/pgn_read.h"
 
@@ -70,12 +71,6 @@ class ReadCommandTest : public testing::Test {
     return files_.back();
   }
 
-  static std::string RunLine(const std::string& line) {
-    std::snprintf(command_line, kLineSize, "%s", line.c_str());
-    testing::internal::CaptureStdout();
-    ProcessCommand(RootRecord());
-    return testing::internal::GetCapturedStdout();
-  }
 
   static std::string Records() {
     std::string text;

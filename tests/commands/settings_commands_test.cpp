@@ -18,18 +18,13 @@
 #include "driver/shared.h"
 #include "eval/terms.h"
 #include "search/settings.h"
+#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunLine(const std::string& line) {
-  std::snprintf(command_line, kLineSize, "%s", line.c_str());
-  testing::internal::CaptureStdout();
-  ProcessCommand(RootRecord());
-  return testing::internal::GetCapturedStdout();
-}
 
 std::string ReadFile(const fs::path& name) {
   std::ifstream in(name);
