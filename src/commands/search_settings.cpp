@@ -183,14 +183,12 @@ int AdaptiveCommand(SearchRecord*) {
   return CommandDone;
 }
 
-int MtCommand(SearchRecord*) {
-  if (!HasArgument()) {
-    Console("usage:  smpmt=<threads>\n");
-    return CommandDone;
-  }
-  // The count changes only between searches: a running search stops first.
-  if (shared->thinking || shared->pondering) return AbortSearch;
-  int count = ArgumentNumber(1);
+namespace {
+
+// "mt" typed while the engine thinks: the count applied once that search is over.
+int32_t pending_thread_count = -1;
+
+void SetThreadCount(int count) {
   // A negative count would seed the speed estimates with negative rates.
   if (count < 0) count = 0;
   if (count > kMaxThreads) {
@@ -206,7 +204,32 @@ int MtCommand(SearchRecord*) {
   }
   // Helpers at or above the new count end; the next search starts any missing.
   MarkHelpersToEnd(count);
+}
+
+}  // namespace
+
+int MtCommand(SearchRecord*) {
+  if (!HasArgument()) {
+    Console("usage:  smpmt=<threads>\n");
+    return CommandDone;
+  }
+  // The count changes only between searches: a running search stops first.
+  // A stopped ponder search hands its line back to the game loop, which runs
+  // it again; the engine's own search does not, so its count is kept here.
+  if (shared->thinking) {
+    pending_thread_count = ArgumentNumber(1);
+    return AbortSearch;
+  }
+  if (shared->pondering) return AbortSearch;
+  SetThreadCount(ArgumentNumber(1));
   return CommandDone;
+}
+
+void ApplyPendingThreadCount() {
+  if (pending_thread_count < 0 || shared->thinking || shared->pondering) return;
+  const int count = pending_thread_count;
+  pending_thread_count = -1;
+  SetThreadCount(count);
 }
 
 int SmpminCommand(SearchRecord*) {

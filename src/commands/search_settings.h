@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Applies a thread count that "mt" was given while the engine thought; the
+// game loop calls it between searches.
+void ApplyPendingThreadCount();
+
 // "adaptive": expected nodes per second (0: off) and the bounds, in bytes,
 // of the two hash tables.
 extern int32_t adaptive_nps;

@@ -6,6 +6,7 @@
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "commands/processor.h"
+#include "commands/search_settings.h"
 #include "control/ponder.h"
 #include "driver/clock.h"
 #include "driver/draw_rules.h"
@@ -27,6 +28,7 @@ const char* SideName() { return wtm ? "White" : "Black"; }
 int loop_value = 0;
 
 void StartPass() {
+  ApplyPendingThreadCount();
   if (new_game_pending) ResetForNewGame(0);
   shared->opponent_start_time = ClockCentiseconds();
   search_input_result = 0;

@@ -255,6 +255,24 @@ TEST_F(SearchSettingsTest, ThreadCountStopsARunningSearchAndChangesNothing) {
   }
 }
 
+TEST_F(SearchSettingsTest, ThreadCountGivenWhileThinkingTakesEffectAfterTheSearch) {
+  shared->max_threads = 4;
+  shared->thinking = 1;
+  EXPECT_EQ(Exec("mt 2").result, AbortSearch);
+  ApplyPendingThreadCount();  // still thinking: nothing yet
+  EXPECT_EQ(shared->max_threads, 4);
+  shared->thinking = 0;
+  testing::internal::CaptureStdout();
+  ApplyPendingThreadCount();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "max threads set to 2\n");
+  EXPECT_EQ(shared->max_threads, 2);
+  for (int t = 1; t < kMaxThreads; ++t) EXPECT_EQ(shared->thread_work[t] == ThreadEndMark(), t >= 2) << t;
+  // Applied once only.
+  shared->max_threads = 3;
+  ApplyPendingThreadCount();
+  EXPECT_EQ(shared->max_threads, 3);
+}
+
 TEST_F(SearchSettingsTest, SplitSettingsConfirmAndShowUsage) {
   struct Case {
     const char* line;
