@@ -4,6 +4,8 @@
 // refuse or clean up.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -95,4 +97,12 @@ inline std::string MoveText(Move move) {
     text += kLetters[Promote(move)];
   }
   return text;
+}
+
+// A test name made of the case's name.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (char c : std::string(param.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }

@@ -81,13 +81,6 @@ bool Contains(const std::vector<Move>& moves, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// A test name made of the case's name.
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (char c : std::string(param.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
 
 class EvasionTest : public ::testing::Test {
  protected:

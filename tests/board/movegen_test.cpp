@@ -176,13 +176,6 @@ void ExpectSameAsReference(SearchRecord* record, int wtm, const std::string& lab
       << label;
 }
 
-// A test name made of the case's name.
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (char c : std::string(param.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
 
 class MoveGenerationTest : public ::testing::Test {
  protected:

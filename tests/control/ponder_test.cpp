@@ -27,6 +27,7 @@
 #include "driver/input.h"
 #include "platform/input_poll.h"
 #include "search/search_test_support.h"
+#include "stdin_pipe.h"
 
 namespace {
 
@@ -70,18 +71,10 @@ class PonderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSearchTestEnvironment();
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    saved_stdin_ = dup(0);
-    dup2(ends[0], 0);
-    close(ends[0]);
     script = ClockScript{};
     script.milliseconds = 5000000;
-    script.writer = ends[1];
-    fcntl(script.writer, F_SETFL, O_NONBLOCK);
-    std::clearerr(stdin);
-    SetInputSource(stdin);
-    ClearInputBuffer();
+    script.writer = ReplaceStdinByPipe(&saved_stdin_);
+    ASSERT_GE(script.writer, 0);
     SetClockSourceForTesting(ScriptedClock);
     batch_mode = 0;
     xboard_mode = 1;  // input through a pipe is only polled in GUI mode
@@ -112,11 +105,7 @@ class PonderTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockSourceForTesting(nullptr);
-    close(script.writer);
-    dup2(saved_stdin_, 0);
-    close(saved_stdin_);
-    std::clearerr(stdin);
-    ClearInputBuffer();
+    RestoreStdin(script.writer, saved_stdin_);
     xboard_mode = 0;
     batch_mode = 1;
     shared->display_flags = 0;

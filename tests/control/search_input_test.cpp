@@ -23,6 +23,7 @@
 #include "driver/globals.h"
 #include "driver/input.h"
 #include "search/search_test_support.h"
+#include "stdin_pipe.h"
 
 namespace {
 
@@ -40,16 +41,8 @@ class SearchInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSearchTestEnvironment();
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    saved_stdin_ = dup(0);
-    dup2(ends[0], 0);
-    close(ends[0]);
-    writer_ = ends[1];
-    fcntl(writer_, F_SETFL, O_NONBLOCK);
-    std::clearerr(stdin);
-    SetInputSource(stdin);
-    ClearInputBuffer();
+    writer_ = ReplaceStdinByPipe(&saved_stdin_);
+    ASSERT_GE(writer_, 0);
     batch_mode = 0;
     xboard_mode = 0;
     analyze_mode = 0;
@@ -71,11 +64,7 @@ class SearchInputTest : public ::testing::Test {
     new_game_pending = 0;
   }
   void TearDown() override {
-    close(writer_);
-    dup2(saved_stdin_, 0);
-    close(saved_stdin_);
-    std::clearerr(stdin);
-    ClearInputBuffer();
+    RestoreStdin(writer_, saved_stdin_);
     SetClockSourceForTesting(nullptr);
     xboard_mode = 0;
     analyze_mode = 0;
