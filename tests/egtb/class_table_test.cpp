@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kTbLastClassWithFunctions = 35;
+constexpr int kTbLastClassWithFunctions = 145;
 
 using ClassTable = TbIndexTest;
 
@@ -87,7 +87,9 @@ TEST_F(ClassTable, LookupAnswersEveryClass) {
       continue;
     }
     EXPECT_EQ(MaterialTrieLookup(s), c) << name;
-    if (!(TbClassTable[c].flags & TB_SYMMETRIC)) EXPECT_EQ(MaterialTrieLookup(Exchanged(s)), -c) << name;
+    if (!(TbClassTable[c].flags & TB_SYMMETRIC)) {
+      EXPECT_EQ(MaterialTrieLookup(Exchanged(s)), -c) << name;
+    }
   }
   EXPECT_EQ(MaterialTrieLookup(SignatureOf("kk")), 0);
   EXPECT_EQ(MaterialTrieLookup(SignatureOf("kqrkr")), 104);
