@@ -7,11 +7,11 @@
 #include "board/attack_tests.h"
 #include "board/display.h"
 #include "board/position.h"
-#include "board/types.h"
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 char initial_position[kInitialPositionSize] = "";
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "board/position.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 

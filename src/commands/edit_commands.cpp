@@ -14,12 +14,12 @@
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
+#include "base/text_forms.h"
 
 float bookw_freq = 1.0f;
 float bookw_eval = 0.1f;

@@ -7,14 +7,15 @@
 #include "board/fen.h"
 #include "board/san_write.h"
 #include "commands/handlers.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "tools/pgn_read.h"
 #include "tools/pgn_write.h"
+#include "base/text_forms.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "commands/score.h"
 
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 #include "eval/development.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
@@ -13,7 +13,7 @@
 #include "eval/passed.h"
 #include "eval/pawns.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/trans_table.h"
 
 namespace {

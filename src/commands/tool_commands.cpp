@@ -9,11 +9,11 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "commands/handlers.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "platform/clock.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "board/san_read.h"
-#include "commands/processor.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
-#include "search/record.h"
+#include "control/input_hook.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
+#include "records/search_record.h"
 #include "search/smp.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "board/tables.h"
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "board/fen.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/validate.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "notation_test_support.h"
 
 namespace {

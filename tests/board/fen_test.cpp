@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "board/position.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "board/coord_read.h"
 #include "notation_test_support.h"
+#include "board/move_candidates.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "commands/info_commands.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "command_fixture.h"
 #include "test_support.h"
 

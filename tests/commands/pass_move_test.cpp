@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/pass_move.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -14,14 +14,15 @@
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "commands/settings_commands.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "eval/pawn_hash.h"
 #include "search/settings.h"
 #include "search/smp.h"
 #include "search/trans_table.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 

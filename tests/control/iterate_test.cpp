@@ -8,9 +8,10 @@
 
 #include "board/san_read.h"
 #include "control/iterate.h"
-#include "driver/clock.h"
+#include "base/clock.h"
 #include "search/search_test_support.h"
-#include "tools/solution.h"
+#include "control/solution.h"
+#include "base/record_setup.h"
 
 namespace {
 

@@ -22,12 +22,14 @@
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/ponder.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "platform/input_poll.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
+#include "base/text_forms.h"
+#include "board/move_candidates.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "board/san_read.h"
 #include "control/ponder.h"
 #include "control/search_input.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
 

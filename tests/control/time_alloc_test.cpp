@@ -6,9 +6,10 @@
 #include <string>
 
 #include "control/time_alloc.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 

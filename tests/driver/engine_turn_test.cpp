@@ -12,10 +12,10 @@
 #include "board/fen.h"
 #include "board/san_read.h"
 #include "driver/engine_turn.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {

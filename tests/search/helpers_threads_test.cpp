@@ -13,7 +13,7 @@
 
 #include "commands/processor.h"
 #include "control/iterate.h"
-#include "driver/input.h"
+#include "base/input.h"
 #include "search/smp_test_support.h"
 
 namespace {

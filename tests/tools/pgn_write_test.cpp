@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
 #include "tools/pgn_write.h"
 
