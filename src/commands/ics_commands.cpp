@@ -136,8 +136,8 @@ int NameCommand(SearchRecord* root) {
 
   char engine[kTagSize];
   std::snprintf(engine, sizeof engine, "Tolvar %s", version);
-  CopyBounded(wtm ? pgn_white : pgn_black, kTagSize, player);
-  CopyBounded(wtm ? pgn_black : pgn_white, kTagSize, engine);
+  CopyBounded(game_wtm ? pgn_white : pgn_black, kTagSize, player);
+  CopyBounded(game_wtm ? pgn_black : pgn_white, kTagSize, engine);
   PrintMasked(DISPLAY_GENERAL, "Tolvar %s vs %s\n", version, player);
 
   if (!tournament_mode) {

@@ -227,7 +227,7 @@ bool ReadPositionLine(FILE* file) {
 // The game's records so far, so that a new game-record file keeps them.
 std::vector<std::string> GameRecords() {
   std::vector<std::string> records;
-  const int count = 2 * shared->move_number - wtm - 1;
+  const int count = 2 * shared->move_number - game_wtm - 1;
   for (int k = 0; k < count; k++) {
     char word[kGameRecordSize + 1];
     ReadGameRecord(k, word, sizeof word);

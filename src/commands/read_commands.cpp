@@ -20,22 +20,22 @@
 namespace {
 
 void PromptSide() {
-  std::printf("read.%s(%d): ", wtm ? "White" : "Black", static_cast<int>(shared->move_number));
+  std::printf("read.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
   std::fflush(stdout);
 }
 
 // Plays one move read from the text: echo (file only), game record, board.
 void PlayReadMove(SearchRecord* root, Move move, bool from_file) {
   char san[kSanTextSize];
-  CopyBounded(san, sizeof san, MoveToSan(root, 0, wtm, move));
+  CopyBounded(san, sizeof san, MoveToSan(root, 0, game_wtm, move));
   if (from_file) {
     std::printf("%s ", san);
-    if (shared->move_number % 8 == 0 && wtm == 0) std::printf("\n");
+    if (shared->move_number % 8 == 0 && game_wtm == 0) std::printf("\n");
   }
-  WriteGameRecord(GameRecordIndex(shared->move_number, wtm), san);
-  PlayGameMove(root, move, wtm);
-  if (wtm == 0) shared->move_number++;
-  wtm = 1 - wtm;
+  WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), san);
+  PlayGameMove(root, move, game_wtm);
+  if (game_wtm == 0) shared->move_number++;
+  game_wtm = 1 - game_wtm;
 }
 
 void NoticeMovesToControl() {
@@ -89,7 +89,7 @@ int ReadCommand(SearchRecord* root) {
 
   for (;;) {
     if (std::strcmp(command_line, "exit") == 0) break;
-    int32_t move = ParsePgnMove(root, command_line, 0, wtm);
+    int32_t move = ParsePgnMove(root, command_line, 0, game_wtm);
     if (move > 0) PlayReadMove(root, static_cast<Move>(move), from_file);
     if (!from_file) PromptSide();
     if (ReadPgnToken(source, PgnMainLine) == PgnEndOfFile) break;
@@ -97,7 +97,7 @@ int ReadCommand(SearchRecord* root) {
 
   shared->moves_since_book = 0;
   NoticeMovesToControl();
-  shared->root_side = 1 - wtm;
+  shared->root_side = 1 - game_wtm;
   if (from_file) {
     std::printf("\n");
     std::fclose(source);

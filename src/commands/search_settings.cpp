@@ -319,8 +319,8 @@ int SearchCommand(SearchRecord* root) {
   }
   // The restriction may be meant for the next search after the opponent's
   // move, so a move of the other side is taken too.
-  Move move = ParseSanMove(root, token_args[1], 0, wtm, 0, 0);
-  if (move == 0) move = ParseSanMove(root, token_args[1], 0, wtm ^ 1, 0, 0);
+  Move move = ParseSanMove(root, token_args[1], 0, game_wtm, 0, 0);
+  if (move == 0) move = ParseSanMove(root, token_args[1], 0, game_wtm ^ 1, 0, 0);
   search_move = move;
   if (move == 0) Console("illegal move.\n");
   return CommandDone;
@@ -338,7 +338,7 @@ int PonderCommand(SearchRecord* root) {
     ponder = 0;
     PrintMasked(DISPLAY_GENERAL, "pondering disabled.\n");
   } else {
-    ponder_move = ParseSanMove(root, token_args[1], 0, wtm, 0, 0);
+    ponder_move = ParseSanMove(root, token_args[1], 0, game_wtm, 0, 0);
     previous_pv.pathl = 0;
     previous_pv.depth = 0;
   }

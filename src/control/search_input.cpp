@@ -32,7 +32,7 @@ int UntakenRootMoves() {
 
 void EchoLine() {
   const int number = shared->move_number;
-  if (wtm)
+  if (game_wtm)
     PrintMasked(DISPLAY_GENERAL, "White(%d): %s\n", number, command_line);
   else
     PrintMasked(DISPLAY_GENERAL, "Black(%d): %s\n", number - 1, command_line);
@@ -105,7 +105,7 @@ bool ReadOpponentMoveWhilePondering(SearchRecord* root) {
 bool RunCommandDuringSearch(SearchRecord* root) {
   // The command sees the move number of the position the game stands at.
   const int saved_move_number = shared->move_number;
-  if (!analyze_mode && wtm == 0) shared->move_number = saved_move_number - 1;
+  if (!analyze_mode && game_wtm == 0) shared->move_number = saved_move_number - 1;
   const int result = ProcessCommand(root);
   shared->move_number = saved_move_number;
 

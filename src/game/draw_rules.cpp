@@ -71,7 +71,7 @@ int DrawByRuleStatus(const SearchRecord* record, int ply, int side) {
 
 int MaterialDrawStatus(const SearchRecord* record, int value) {
   if (AnyPawn(record)) return 0;
-  if (value != shared->draw_score[wtm]) return 0;
+  if (value != shared->draw_score[game_wtm]) return 0;
   const int white = Units(record, kWhite);
   const int black = Units(record, kBlack);
   if (white < 5 && black < 5) return 2;
@@ -113,13 +113,13 @@ int GameEndStatus(int side) {
 }
 
 void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value) {
-  int rule = DrawByRuleStatus(record, ply, wtm ^ 1);
-  if (rule == 2 && SideToMoveIsMated(record, ply, wtm ^ 1)) rule = 0;
+  int rule = DrawByRuleStatus(record, ply, game_wtm ^ 1);
+  if (rule == 2 && SideToMoveIsMated(record, ply, game_wtm ^ 1)) rule = 0;
   if (rule != 0) {
     PrintClaim(rule == 1 ? kRepetition : kFiftyMoves, after_my_move, true);
     // The engine's value is from the engine's side: after the opponent's
     // move that is the side now to move.
-    *engine_value = shared->draw_score[after_my_move ? wtm : wtm ^ 1];
+    *engine_value = shared->draw_score[after_my_move ? game_wtm : game_wtm ^ 1];
   }
   if (MaterialDrawStatus(record, last_move_value) == 2)
     PrintClaim(kMaterial, after_my_move, IsDeadPosition(record) != 0);

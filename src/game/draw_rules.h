@@ -28,7 +28,7 @@ int IsDeadPosition(const SearchRecord* record);
 int GameEndStatus(int side);
 
 // The claims after a game move, called with the move on the record and the
-// global wtm still naming the side that made it: `ply` 0 after the
+// game_wtm still naming the side that made it: `ply` 0 after the
 // opponent's move, 66 (the move tried at ply 65) on the engine's turn with
 // `after_my_move` set. A repetition or fifty-move claim sets *engine_value
 // to the draw score of the side the engine's value belongs to.

@@ -132,7 +132,7 @@ void ResetForNewGame(int mode) {
   shared->draw_score[0] = 0;
   shared->draw_score[1] = 0;
 
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 1;
   shared->engine_clock = shared->control_time;
   shared->opponent_clock = shared->control_time;

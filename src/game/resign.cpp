@@ -25,7 +25,7 @@ bool ResignWorthy(int value) {
 }
 
 bool Drawish(int value) {
-  int draw = shared->draw_score[wtm];
+  int draw = shared->draw_score[game_wtm];
   int difference = std::abs(std::abs(value) - std::abs(draw));
   return difference < 2 && shared->moves_since_book > 3;
 }

@@ -2,5 +2,5 @@
 
 
 SharedRecord* shared = nullptr;
-int32_t wtm = 1;
+int32_t game_wtm = 1;
 FILE* log_file = nullptr;

@@ -127,7 +127,7 @@ constexpr int PonderFinished = 2;
 constexpr int PonderInterrupted = 3;
 
 // The side to move in the game (1 White, 0 Black).
-extern int32_t wtm;
+extern int32_t game_wtm;
 
 // Open log file, null when closed.
 extern FILE* log_file;

@@ -31,7 +31,7 @@ bool ReadTestLine(FILE* file, char* line) {
 int EvaluateForTest(SearchRecord* record) {
   CheckTrojanAndClearHash(record);
   record->pawn_entry.key = 0;  // a pawnless entry is never read for a live score
-  return StaticEval(record, wtm, -kFullWindow, kFullWindow, 0);
+  return StaticEval(record, game_wtm, -kFullWindow, kFullWindow, 0);
 }
 
 void RunMirrorCommand(SearchRecord* record, const char* word) {
@@ -73,7 +73,7 @@ void EvtestCommand(const char* filename) {
 
     // The mirror images would otherwise differ in their castling rights.
     for (int ply = 0; ply <= 1; ply++) record->ply_status[ply].castle[kBlack] = record->ply_status[ply].castle[kWhite] = 0;
-    shared->root_side = wtm;
+    shared->root_side = game_wtm;
 
     const int s1 = EvaluateForTest(record);
     std::printf("score=%d\n", s1);
@@ -89,7 +89,7 @@ void EvtestCommand(const char* filename) {
     std::printf("FEN = %s\n", placement);
     PrintBoard(stdout, &record->pos);
     if (id) PrintMasked(PRINT_ALWAYS, "id=%s  ", name);
-    PrintMasked(PRINT_ALWAYS, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", wtm, s1, s2, s3, s4);
+    PrintMasked(PRINT_ALWAYS, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", game_wtm, s1, s2, s3, s4);
   }
   std::fclose(file);
   std::memcpy(command_line, saved_command, kLineSize);

@@ -159,7 +159,7 @@ TEST_F(StdinPipe, ConsoleModeOverAPipeAndBatchModeNeverReportInput) {
   Feed("line\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // Console mode with standard input redirected: searches are not interrupted.
-  if (!isatty(0)) EXPECT_EQ(InputWaiting(), 0);
+  if (!isatty(0)) { EXPECT_EQ(InputWaiting(), 0); }
   xboard_mode = 1;
   batch_mode = 1;
   EXPECT_EQ(InputWaiting(), 0);

@@ -333,7 +333,7 @@ TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
   WriteGameRecord(0, "e4");
   WriteGameRecord(1, "e5");
   WriteGameRecord(2, "Nf3");
-  wtm = 0;
+  game_wtm = 0;
   shared->move_number = 2;
 
   shared->pondering = 1;
@@ -359,7 +359,7 @@ TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
   std::strcpy(history_filename, saved_history_name);
   std::strcpy(logpath, saved_path);
   log_number = saved_number;
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 1;
 }
 

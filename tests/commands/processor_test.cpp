@@ -115,7 +115,7 @@ TEST(ProcessCommand, BusyAndAbortAnswersWhileASearchRuns) {
   }
   shared->thinking = 0;
   shared->pondering = 0;
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
 }
 
 TEST(ProcessCommand, CommandsNotYetBuiltSayTheyAreNotAvailable) {

@@ -228,9 +228,9 @@ TEST_P(TimeAllocationTest, TargetLimitAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockStates, TimeAllocationTest, ::testing::ValuesIn(clock_cases),
-                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                         [](const ::testing::TestParamInfo<ClockCase>& param_info) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
+                           for (const char* p = param_info.param.name; *p; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;

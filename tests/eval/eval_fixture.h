@@ -83,7 +83,7 @@ inline void LoadSnapshot(SearchRecord* record, const BoardSnapshot& snap) {
   record->ply_status[0] = snap.status;
   record->ply_status[1] = snap.status;
   RebuildPositionState(record);
-  wtm = snap.side;
+  game_wtm = snap.side;
 }
 
 inline int FullEval(SearchRecord* record, int side, int ply = 1) {

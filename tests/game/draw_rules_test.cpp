@@ -34,10 +34,10 @@ void Play(std::initializer_list<const char*> moves) {
   for (const char* text : moves) {
     char copy[16];
     std::strcpy(copy, text);
-    Move move = ParseSanMove(RootRecord(), copy, 0, wtm, 1, 0);
+    Move move = ParseSanMove(RootRecord(), copy, 0, game_wtm, 1, 0);
     ASSERT_NE(move, 0u) << text;
-    PlayGameMove(RootRecord(), move, wtm);
-    wtm ^= 1;
+    PlayGameMove(RootRecord(), move, game_wtm);
+    game_wtm ^= 1;
   }
 }
 
@@ -46,20 +46,20 @@ TEST(DrawByRuleStatus, CountsFiftyMovesFirstAndRepetitionsFromTheThird) {
   SearchRecord* root = RootRecord();
   SetFen("4k3/8/8/8/8/8/8/R3K3 w - -");
   root->ply_status[0].fifty_count = 99;
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 0);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 0);
   root->ply_status[0].fifty_count = 100;
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 2);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 2);
   root->ply_status[0].fifty_count = 0;
 
   const auto shuffle = {"Ra2", "Kd8", "Ra1", "Ke8"};
   Play(shuffle);  // second occurrence
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 0);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 0);
   Play(shuffle);  // third
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 1);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 1);
   Play(shuffle);  // a fourth occurrence is still a repetition
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 1);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 1);
   root->ply_status[0].fifty_count = 100;
-  EXPECT_EQ(DrawByRuleStatus(root, 0, wtm), 2);
+  EXPECT_EQ(DrawByRuleStatus(root, 0, game_wtm), 2);
   SetupStartPosition(root);
 }
 
@@ -113,7 +113,7 @@ TEST(GameEndStatus, TellsMateStalemateAndAMoveLeft) {
   for (const Case& c : cases) {
     SetFen(c.fen);
     const PositionRecord before = RootRecord()->pos;
-    EXPECT_EQ(GameEndStatus(wtm), c.status) << c.fen;
+    EXPECT_EQ(GameEndStatus(game_wtm), c.status) << c.fen;
     EXPECT_EQ(std::memcmp(&before, &RootRecord()->pos, sizeof before), 0);
   }
   SetupStartPosition(RootRecord());
@@ -127,10 +127,10 @@ TEST(ReportDrawClaim, PrintsClaimsAndResultLinesAndSetsTheValue) {
   Play({"Ra2", "Kd8", "Ra1", "Ke8", "Ra2", "Kd8", "Ra1"});
   // Black's Ke8 would repeat for the third time: claimed after the move.
   char text[8] = "Ke8";
-  Move move = ParseSanMove(root, text, 0, wtm, 1, 0);
+  Move move = ParseSanMove(root, text, 0, game_wtm, 1, 0);
   shared->draw_score[0] = 7;
   shared->draw_score[1] = -7;
-  PlayGameMove(root, move, wtm);
+  PlayGameMove(root, move, game_wtm);
   int value = 55;
   xboard_mode = 1;
   testing::internal::CaptureStdout();
@@ -147,7 +147,7 @@ TEST(ReportDrawClaim, PrintsClaimsAndResultLinesAndSetsTheValue) {
   shared->draw_score[0] = 0;
   shared->draw_score[1] = 0;
   SetupStartPosition(root);
-  wtm = 1;
+  game_wtm = 1;
 }
 
 // The move that fills the fifty moves is claimed unless it mates: after the
@@ -177,15 +177,15 @@ TEST(ReportDrawClaim, FiftyMovesAreNotClaimedWhenTheMoveMates) {
     root->ply_status[0].fifty_count = 99;
     char text[8];
     std::strcpy(text, c.move);
-    const Move move = ParseSanMove(root, text, 0, wtm, 1, 0);
+    const Move move = ParseSanMove(root, text, 0, game_wtm, 1, 0);
     ASSERT_NE(move, 0u);
     int ply = 0;
     if (c.after_my_move) {
       root->ply_status[kScratchPly] = root->ply_status[0];
-      ApplyMove(root, kScratchPly, move, wtm);
+      ApplyMove(root, kScratchPly, move, game_wtm);
       ply = kScratchPly + 1;
     } else {
-      PlayGameMove(root, move, wtm);
+      PlayGameMove(root, move, game_wtm);
     }
     const PositionRecord before = root->pos;
     int value = 55;
@@ -197,29 +197,29 @@ TEST(ReportDrawClaim, FiftyMovesAreNotClaimedWhenTheMoveMates) {
     const int draw_value = c.after_my_move ? -7 : 7;
     EXPECT_EQ(value, c.claim[0] == '\0' ? 55 : draw_value);
     EXPECT_EQ(std::memcmp(&before, &root->pos, sizeof before), 0);
-    if (c.after_my_move) RetractMove(root, kScratchPly, move, wtm);
+    if (c.after_my_move) RetractMove(root, kScratchPly, move, game_wtm);
   }
   shared->draw_score[0] = 0;
   shared->draw_score[1] = 0;
   xboard_mode = 0;
   SetupStartPosition(root);
-  wtm = 1;
+  game_wtm = 1;
 }
 
 TEST(ReportDrawClaim, InsufficientMaterialResultLineOnlyWhenNoMateIsPossible) {
   InitTestEnvironment();
   shared->display_flags = 0xcff;
-  wtm = 1;
+  game_wtm = 1;
   last_move_value = 0;
   xboard_mode = 1;
   int value = 3;
   SetFen("4k1n1/8/8/8/8/8/8/4KB2 b - -");
-  wtm = 1;
+  game_wtm = 1;
   testing::internal::CaptureStdout();
   ReportDrawClaim(RootRecord(), 0, false, &value);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "I claim a draw due to insufficient material.\n");
   SetFen("4k3/8/8/8/8/8/8/4KN2 b - -");
-  wtm = 1;
+  game_wtm = 1;
   testing::internal::CaptureStdout();
   ReportDrawClaim(RootRecord(), 0, false, &value);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -77,7 +77,7 @@ void SetFen(const char* fen) {
 Move Parse(const char* text) {
   char copy[16];
   std::strcpy(copy, text);
-  return ParseSanMove(RootRecord(), copy, 0, wtm, 1, 0);
+  return ParseSanMove(RootRecord(), copy, 0, game_wtm, 1, 0);
 }
 
 TEST(PlayGameMove, DropsRepetitionsAfterIrreversibleMovesAndClearsCastledRights) {
@@ -85,18 +85,18 @@ TEST(PlayGameMove, DropsRepetitionsAfterIrreversibleMovesAndClearsCastledRights)
   SearchRecord* root = RootRecord();
   SetFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -");
   PlayGameMove(root, Parse("Rb1"), 1);
-  wtm = 0;
+  game_wtm = 0;
   EXPECT_EQ(root->repetition_count[1], 1);
   EXPECT_EQ(root->repetition_count[0], 0);
   EXPECT_EQ(root->ply_status[0].castle[1], 1);  // the queen-side right is gone
   EXPECT_EQ(root->ply_status[0].fifty_count, 1);
   PlayGameMove(root, Parse("a6"), 0);
-  wtm = 1;
+  game_wtm = 1;
   EXPECT_EQ(root->repetition_count[0], 0);
   EXPECT_EQ(root->repetition_count[1], 0);
   EXPECT_EQ(root->ply_status[0].fifty_count, 0);
   PlayGameMove(root, Parse("O-O"), 1);
-  wtm = 0;
+  game_wtm = 0;
   EXPECT_EQ(root->ply_status[0].castle[1], 0);  // castled: no rights, never negative
   EXPECT_EQ(root->ply_status[0].castle[0], 3);
   EXPECT_EQ(root->pos.board[6], kKing);

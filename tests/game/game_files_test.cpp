@@ -71,7 +71,7 @@ TEST(GameRecords, TenBytesPerPlyAndPassRecords) {
   InitTestEnvironment();
   FILE* saved = history_file;
   history_file = std::tmpfile();
-  int saved_wtm = wtm;
+  int saved_wtm = game_wtm;
   int saved_move = shared->move_number;
 
   EXPECT_EQ(GameRecordIndex(1, 1), 0);
@@ -88,27 +88,27 @@ TEST(GameRecords, TenBytesPerPlyAndPassRecords) {
   EXPECT_STREQ(word, "");
 
   // White to move at move 2 after e4 and O-O-O: White passes, Black to move.
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 2;
   RecordPassMove();
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 2);
   ReadGameRecord(2, word, sizeof word);
   EXPECT_STREQ(word, "pass");
   // A second pass takes the first one back.
   RecordPassMove();
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 2);
   // Black passing moves the count on; taking it back moves it back.
-  wtm = 0;
+  game_wtm = 0;
   shared->move_number = 3;
   RecordPassMove();
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 4);
   ReadGameRecord(5, word, sizeof word);
   EXPECT_STREQ(word, "pass");
   RecordPassMove();
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 3);
 
   std::rewind(history_file);
@@ -118,7 +118,7 @@ TEST(GameRecords, TenBytesPerPlyAndPassRecords) {
 
   std::fclose(history_file);
   history_file = saved;
-  wtm = saved_wtm;
+  game_wtm = saved_wtm;
   shared->move_number = saved_move;
 }
 
@@ -134,7 +134,7 @@ TEST(ResetForNewGame, RestoresTheSnapshotAndTheGameState) {
   book_width = 1;
   kibitz_level = 0;
   force_mode = 1;
-  wtm = 0;
+  game_wtm = 0;
   shared->move_number = 17;
   shared->engine_clock = 12;
   shared->opponent_clock = 34;
@@ -147,7 +147,7 @@ TEST(ResetForNewGame, RestoresTheSnapshotAndTheGameState) {
   EXPECT_EQ(book_width, 5);
   EXPECT_EQ(kibitz_level, 3);
   EXPECT_EQ(force_mode, 0);
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 1);
   EXPECT_EQ(shared->engine_clock, shared->control_time);
   EXPECT_EQ(shared->opponent_clock, shared->control_time);

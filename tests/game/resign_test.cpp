@@ -19,7 +19,7 @@ struct ResignFixture : testing::Test {
     InitTestEnvironment();
     shared->display_flags = 0xcff;
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->engine_side = 1;
     shared->clock_increment = 0;
     shared->opponent_clock = 3000;
@@ -134,13 +134,13 @@ TEST_F(ResignFixture, TwoMinorsEachOffersAtOnceUnlessOffersAreOff) {
 TEST_F(ResignFixture, ResignationLinesInGuiModeForBlack) {
   xboard_mode = 1;
   shared->engine_side = 0;
-  wtm = 0;
+  game_wtm = 0;
   resign_counter = 4;
   auto out = Run({-5000});
   EXPECT_EQ(out[0], "tellics resign\n1-0 {Black resigns}\n");
   EXPECT_EQ(std::string(pgn_result), "1-0");
   EXPECT_EQ(draw_offered, 0);
-  wtm = 1;
+  game_wtm = 1;
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ inline int SetRootPosition(const std::string& fen) {
   previous_pv.pathl = 0;
   previous_pv.path[1] = 0;
   last_opponent_move = 0;
-  return wtm;
+  return game_wtm;
 }
 
 inline std::string SquareText(int square) {

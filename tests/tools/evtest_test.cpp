@@ -41,7 +41,7 @@ int ExpectedFirstScore(const std::string& fen) {
   SearchRecord* record = SetupFen(fen);
   for (int ply = 0; ply <= 1; ply++) record->ply_status[ply].castle[kBlack] = record->ply_status[ply].castle[kWhite] = 0;
   record->pawn_entry.key = 0;
-  return StaticEval(record, wtm, -kFullWindow, kFullWindow, 0);
+  return StaticEval(record, game_wtm, -kFullWindow, kFullWindow, 0);
 }
 
 TEST(EvtestTest, MissingFileAndEndLine) {
@@ -75,7 +75,7 @@ TEST(EvtestTest, AnAsymmetricTermIsReportedWithItsPosition) {
       << lines.back();
   // The position is left as set up from the line, with White to move.
   EXPECT_EQ(RootRecord()->pos.board[b1], kKnight);
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
 }
 
 TEST(EvtestTest, TheCommandFileItRunsFromGoesOn) {
