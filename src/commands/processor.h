@@ -2,13 +2,14 @@
 // ProcessCommand, which splits it into words, handles comments and shell
 // lines, and walks one fixed chain of command entries in order; the first
 // entry the first word selects runs. Its result tells the caller what to do
-// next (driver/shared.h: CommandDone, NotACommand, CommandBusy, AbortSearch,
+// next (records/shared.h: CommandDone, NotACommand, CommandBusy, AbortSearch,
 // StartThinking).
 #pragma once
 
 #include <cstdint>
 
-#include "driver/input.h"
+#include "base/input.h"
+#include "control/input_hook.h"  // ProcessCommand
 
 struct SearchRecord;
 
@@ -35,8 +36,6 @@ struct CommandEntry {
   CommandHandler handler;  // null: built later; answers that it is not available
 };
 
-// Runs the line in command_line on the root record and returns its result.
-int ProcessCommand(SearchRecord* root);
 
 // The chain entry that the words select, or null when none does.
 const CommandEntry* SelectCommandEntry(int word_count, const char (*words)[kTokenSize]);

@@ -6,8 +6,8 @@
 #include "board/evasions.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 
@@ -181,8 +181,8 @@ int SelectNextEvasion(SearchRecord* record, int ply, int wtm) {
       return TakeRemaining(record, ply);
 
     default:
-      std::printf("oops!  next_status.phase is bad! [evasion %d]\n", status.phase);
-      std::fflush(stdout);
+      PrintConsole("oops!  next_status.phase is bad! [evasion %d]\n", status.phase);
+      FlushConsole();
       return 0;
   }
 }

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/output.h"
-#include "driver/pages.h"
-#include "search/helpers.h"
+#include "base/output.h"
+#include "base/pages.h"
+#include "platform/threads.h"
+#include "search/split_hook.h"
 
 std::atomic<int> thread_state[kMaxThreads];
 int32_t block_warning_count = 0;
@@ -149,7 +150,7 @@ void PrepareMainThreadBlocks() {
 }
 
 int TrySplitSearch(SearchRecord* record) {
-  // 1-2.
+  // Split only when some ready thread is idle and the node is still wanted.
   SpinLock(shared->lock_smp);
   const int threads = ThreadCount();
   bool any_idle = false;
@@ -159,7 +160,7 @@ int TrySplitSearch(SearchRecord* record) {
     return 0;
   }
 
-  // 3-5. The splitting thread is available for its own split point.
+  // The splitting thread is available for its own split point.
   ++shared->smp_splits;
   const int own = record->thread_id;
   shared->thread_work[own] = kNoWork;
@@ -178,26 +179,26 @@ int TrySplitSearch(SearchRecord* record) {
   }
   record->split_value = record->value;
 
-  // 6.
+  // No block could be taken: the node is searched alone.
   if (taken == 0) {
     shared->thread_work[own] = record;
     SpinUnlock(shared->lock_smp);
     return 0;
   }
 
-  // 7. Each thread learns of its block last, still under the lock.
+  // Each thread learns of its block last, still under the lock.
   for (int t = 0; t < threads; ++t) {
     if (record->workers[t] != nullptr) shared->thread_work[t] = record->workers[t];
   }
   SpinUnlock(shared->lock_smp);
 
-  // 8.
+  // Work on the split point until every block working for it is merged.
   HelperIdleLoop(own, record);
   return 1;
 }
 
 SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
-  // 1-2.
+  // A free block of thread t, else of any ready thread.
   SearchRecord* block = FreeBlockOf(t);
   if (block == nullptr) {
     ++block_warning_count;
@@ -210,11 +211,11 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
     }
   }
 
-  // 3.
+  // The high-water mark of blocks in use.
   const int used = CountBlocksInUse();
   if (used > shared->max_blocks_used) shared->max_blocks_used = used;
 
-  // 4.
+  // Fill it from the parent.
   FillBlock(block, parent);
   return block;
 }
@@ -287,7 +288,7 @@ void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int la
     }
     if (first_ply > 1) break;
   }
-  std::printf("%s\n", line);
+  PrintConsole("%s\n", line);
   if (first_ply == 1 && block->worker_count != 0) {
     for (int t = 0; t < ThreadCount(); ++t) {
       if (block->workers[t] != nullptr) PrintSplitTreeStatus(block->workers[t], block->ply + 1, child_indent, last_ply);
@@ -300,4 +301,59 @@ RootMoveEntry* FindRootEntry(Move move) {
     if (shared->root_list[i].move == move) return &shared->root_list[i];
   }
   return nullptr;
+}
+
+namespace {
+
+// A helper leaving its top level: it no longer counts and is never given work.
+void LeaveIdleLoop(int t) {
+  SpinLock(shared->lock_smp);
+  --shared->running_threads;
+  --shared->initialized_threads;
+  thread_state[t].store(kThreadEnded, std::memory_order_relaxed);
+  SpinUnlock(shared->lock_smp);
+}
+
+}  // namespace
+
+int HelperIdleLoop(int t, SearchRecord* waiting) {
+  for (;;) {
+    // Idle until work comes, the waited split point is finished, or (at a
+    // helper's top level only) the helpers are told to quit.
+    SpinLock(shared->lock_smp);
+    ++shared->idle_threads;
+    SpinUnlock(shared->lock_smp);
+    if (waiting == kNoWork) {
+      while (shared->thread_work[t] == kNoWork && !shared->quit_threads) SpinPause();
+      if (shared->quit_threads) {
+        LeaveIdleLoop(t);
+        return 0;
+      }
+    } else {
+      while (waiting->worker_count != 0 && shared->thread_work[t] == kNoWork) SpinPause();
+    }
+
+    // Claim the work under the lock, which also makes the block's contents
+    // visible.
+    SpinLock(shared->lock_smp);
+    if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = waiting;
+    --shared->idle_threads;
+    SearchRecord* work = shared->thread_work[t];
+    if (work == ThreadEndMark() && waiting != kNoWork) {
+      // Only a helper at its top level can end; a thread waiting for its own
+      // split point keeps waiting.
+      shared->thread_work[t] = kNoWork;
+      work = kNoWork;
+    }
+    SpinUnlock(shared->lock_smp);
+
+    // Nothing yet, the own split point finished, the end mark, or a block to search.
+    if (work == kNoWork) continue;
+    if (work == waiting) return 0;
+    if (work == ThreadEndMark()) {
+      LeaveIdleLoop(t);
+      return 0;
+    }
+    SearchSplitPoint(work, t);
+  }
 }
