@@ -57,3 +57,16 @@ void TbClearRegistrations() {
     for (auto& word : sides) word.store(0, std::memory_order_release);
   }
 }
+
+int TbRegisterMaterial(const TbClassEntry* entry) {
+  MaterialSignature signature;
+  ParseClassName(&signature, entry->name);
+  if (!MaterialTrieStore(entry->class_number, signature)) return 0;
+  if (entry->flags & TB_SYMMETRIC) return 1;
+  MaterialSignature exchanged;
+  for (int i = 0; i < 5; ++i) {
+    exchanged.count[i] = signature.count[i + 5];
+    exchanged.count[i + 5] = signature.count[i];
+  }
+  return MaterialTrieStore(-entry->class_number, exchanged);
+}

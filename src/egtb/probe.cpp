@@ -1,11 +1,11 @@
 #include "egtb/probe.h"
 
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "egtb/class_table.h"
 #include "egtb/index_scheme.h"
 #include "egtb/material_trie.h"
 #include "egtb/probe_value.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 std::atomic<int32_t> tb_men_available{0};
 TbValueSource tb_value_source = nullptr;
