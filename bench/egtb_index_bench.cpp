@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kPositions = 20000;
+// Positions probed whole: each needs a search record of its own.
+constexpr int kProbedPositions = 2000;
 
 struct Sample {
   int class_number;
@@ -31,7 +33,6 @@ struct Sample {
   uint32_t ep;
   PieceSquareList first;
   PieceSquareList second;
-  SearchRecord* record;  // the same position for the probe
   int wtm;
 };
 
@@ -46,19 +47,23 @@ uint64_t NextRandom() {
 
 int TypeOfLetter(char c) {
   switch (c) {
-    case 'p': return kPawn;
-    case 'n': return kKnight;
-    case 'b': return kBishop;
-    case 'r': return kRook;
-    default: return kQueen;
+    case 'p':
+      return kPawn;
+    case 'n':
+      return kKnight;
+    case 'b':
+      return kBishop;
+    case 'r':
+      return kRook;
+    default:
+      return kQueen;
   }
 }
 
 // Places the class's men at random (the class's first side as `first_colour`)
 // until the position is legal; fills the record and the sample.
-void DrawPosition(int class_number, Sample* sample) {
+void DrawPosition(int class_number, SearchRecord* record, Sample* sample) {
   const char* name = TbClassTable[class_number].name;
-  SearchRecord* record = sample->record;
   for (;;) {
     std::memset(record->pos.board, 0, sizeof(record->pos.board));
     std::memset(record->ply_status, 0, sizeof(record->ply_status));
@@ -128,9 +133,15 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
   std::vector<Sample> samples(kPositions);
+  std::vector<SearchRecord*> records(kProbedPositions);
   for (int i = 0; i < kPositions; ++i) {
-    samples[i].record = static_cast<SearchRecord*>(std::calloc(1, sizeof(SearchRecord)));
-    DrawPosition(36 + static_cast<int>(NextRandom() % 110), &samples[i]);
+    SearchRecord* record = static_cast<SearchRecord*>(std::calloc(1, sizeof(SearchRecord)));
+    DrawPosition(36 + static_cast<int>(NextRandom() % 110), record, &samples[i]);
+    if (i < kProbedPositions) {
+      records[i] = record;
+    } else {
+      std::free(record);
+    }
   }
 
   uint64_t checksum = 0, beyond = 0;
@@ -149,19 +160,19 @@ int main(int argc, char** argv) {
               computations, seconds, seconds > 0 ? computations / seconds / 1e6 : 0.0, checksum, beyond);
 
   tb_value_source = &StubValue;
-  const int probe_rounds = rounds / 4 > 0 ? rounds / 4 : 1;
-  int hits = 0;
+  const int probe_rounds = rounds * (kPositions / kProbedPositions) / 4;
+  int64_t hits = 0;
   start = std::clock();
   for (int r = 0; r < probe_rounds; ++r) {
-    for (const Sample& s : samples) {
+    for (int i = 0; i < kProbedPositions; ++i) {
       int32_t value = 0;
-      hits += ProbeEndgameTables(s.record, 1, s.wtm, &value);
+      hits += ProbeEndgameTables(records[i], 1, samples[i].wtm, &value);
     }
   }
   seconds = CpuSeconds(start);
-  const double probes = static_cast<double>(probe_rounds) * kPositions;
-  std::printf("probes with a stub reader: %.0f in %.2f s cpu: %.1f M probes/s (%d answered)\n", probes, seconds,
-              seconds > 0 ? probes / seconds / 1e6 : 0.0, hits);
-  for (Sample& s : samples) std::free(s.record);
-  return beyond == 0 && hits == static_cast<int>(probes) ? 0 : 1;
+  const double probes = static_cast<double>(probe_rounds) * kProbedPositions;
+  std::printf("probes with a stub reader: %.0f in %.2f s cpu: %.1f M probes/s (%" PRId64 " answered)\n", probes,
+              seconds, seconds > 0 ? probes / seconds / 1e6 : 0.0, hits);
+  for (SearchRecord* record : records) std::free(record);
+  return beyond == 0 && hits == static_cast<int64_t>(probes) ? 0 : 1;
 }

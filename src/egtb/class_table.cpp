@@ -13,9 +13,7 @@ bool ValidClass(int class_number, int side) {
   return class_number >= 1 && class_number <= kTbClassCount && (side == 0 || side == 1);
 }
 
-int RegisteredSide(int class_number, int side) {
-  return (TbClassTable[class_number].flags & TB_SYMMETRIC) ? 0 : side;
-}
+int RegisteredSide(int class_number, int side) { return (TbClassTable[class_number].flags & TB_SYMMETRIC) ? 0 : side; }
 
 }  // namespace
 
@@ -48,8 +46,7 @@ int TbRegisterClass(int class_number, int side) {
 
 void TbSetAvailable(int class_number, int side, int available) {
   if (!ValidClass(class_number, side)) return;
-  side_registered[class_number][RegisteredSide(class_number, side)].store(available != 0,
-                                                                          std::memory_order_release);
+  side_registered[class_number][RegisteredSide(class_number, side)].store(available != 0, std::memory_order_release);
 }
 
 void TbClearRegistrations() {

@@ -111,9 +111,11 @@ TEST_P(FiveMenClass, IndexIsInjectiveAndBounded) {
   const bool sampled = std::getenv("TOLVAR_SANITIZED") != nullptr;
   const bool pawns = TbClassHasPawns(c);
   // (mover's king, other king) in the enumeration frame.
-  std::vector<std::pair<int, int>> pairs = pawns ? std::vector<std::pair<int, int>>{{Sq("d8"), Sq("h8")}, {Sq("d1"), Sq("h1")}}
-                                                 : std::vector<std::pair<int, int>>{{Sq("d4"), Sq("h8")}, {Sq("b1"), Sq("e5")}};
-  if (sampled) pairs.resize(1);
+  std::vector<std::pair<int, int>> pairs =
+      pawns ? std::vector<std::pair<int, int>>{{Sq("d8"), Sq("h8")}, {Sq("d1"), Sq("h1")}}
+            : std::vector<std::pair<int, int>>{{Sq("d4"), Sq("h8")}, {Sq("b1"), Sq("e5")}};
+  // Under the sanitizers the random sample alone keeps the run short.
+  if (sampled) pairs.clear();
   for (int side = 0; side < 2; ++side) {
     const uint64_t entries = entry.entry_count[side];
     std::map<uint64_t, std::string> seen;

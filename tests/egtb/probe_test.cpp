@@ -1,12 +1,13 @@
 // The search's probe: class and colour mapping, the arguments it hands the
 // index function, refusals, and the table-value-to-score mapping, with a stub
 // value source standing in for the table reader.
+#include "egtb/probe.h"
+
 #include <cstdlib>
 #include <memory>
 
 #include "board/board_fixture.h"
 #include "egtb/class_table.h"
-#include "egtb/probe.h"
 #include "egtb/probe_value.h"
 #include "test_support.h"
 

@@ -43,4 +43,3 @@ class TbIndexTest : public ::testing::Test {
     ASSERT_EQ(TbIndexOf(c, reordered, side), index) << name;
   }
 };
-

@@ -1,11 +1,11 @@
 #include "egtb/tb_positions.h"
-#include "egtb/tb_class_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 #include "egtb/class_table.h"
+#include "egtb/tb_class_fixture.h"
 
 namespace {
 
@@ -139,12 +139,23 @@ namespace {
 
 int TypeOfLetter(char c) {
   switch (c) {
-    case 'P': case 'p': return 1;
-    case 'N': case 'n': return 2;
-    case 'B': case 'b': return 3;
-    case 'R': case 'r': return 4;
-    case 'Q': case 'q': return 5;
-    default: return 6;
+    case 'P':
+    case 'p':
+      return 1;
+    case 'N':
+    case 'n':
+      return 2;
+    case 'B':
+    case 'b':
+      return 3;
+    case 'R':
+    case 'r':
+      return 4;
+    case 'Q':
+    case 'q':
+      return 5;
+    default:
+      return 6;
   }
 }
 

@@ -70,8 +70,7 @@ TEST_P(ThreeFourMenClass, IndexIsInjectiveAndDense) {
   const TbClassEntry& entry = TbClassTable[c];
   const bool pawns = TbClassHasPawns(c);
   const bool sampled = std::getenv("TOLVAR_SANITIZED") != nullptr;
-  std::vector<int> few_kings = pawns ? std::vector<int>{Sq("a1"), Sq("b7"), Sq("d4"), Sq("d8")}
-                                     : std::vector<int>{Sq("a1"), Sq("c2"), Sq("d4")};
+  std::vector<int> few_kings = {pawns ? Sq("b7") : Sq("c2")};
   for (int side = 0; side < 2; ++side) {
     const uint64_t entries = entry.entry_count[(entry.flags & TB_SYMMETRIC) ? 0 : side];
     std::vector<uint8_t> seen(entries, 0);

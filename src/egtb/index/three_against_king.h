@@ -29,7 +29,7 @@ struct ThreeAgainstKing {
   static_assert(X >= Y && Y >= Z && Z >= kTbPawn);
   static constexpr bool kPawns = Z == kTbPawn;
   static constexpr bool kThreeAlike = X == Z;
-  static constexpr bool kPairAbove = X == Y && Y != Z;   // pair of the stronger kind
+  static constexpr bool kPairAbove = X == Y && Y != Z;    // pair of the stronger kind
   static constexpr bool kSingleAbove = X != Y && Y == Z;  // single of the stronger kind
   static constexpr int kPawnCount = (X == kTbPawn) + (Y == kTbPawn) + (Z == kTbPawn);
 
@@ -106,9 +106,11 @@ struct ThreeAgainstKing {
       const TbKings flipped{bk ^ 56, wk ^ 56};
       const uint32_t kp = TbKingPairPawns(flipped.K, flipped.k);
       if constexpr (kPawnCount == 3) {
-        return tb_triple_offsets_pawns[0][0][0][kp] + TbLikeTripleDigit<kTbPawnOther>(flipped, s[0] ^ 56, s[1] ^ 56, s[2] ^ 56);
+        return tb_triple_offsets_pawns[0][0][0][kp] +
+               TbLikeTripleDigit<kTbPawnOther>(flipped, s[0] ^ 56, s[1] ^ 56, s[2] ^ 56);
       } else if constexpr (kPawnCount == 2) {
-        const uint64_t P = tb_pair_offsets_pawns[0][0][kp] + TbLikePairDigit<kTbPawnOther>(flipped, s[1] ^ 56, s[2] ^ 56);
+        const uint64_t P =
+            tb_pair_offsets_pawns[0][0][kp] + TbLikePairDigit<kTbPawnOther>(flipped, s[1] ^ 56, s[2] ^ 56);
         return P * 60 + TbFreeRank(s[0], bk, wk, s[1], s[2]);
       } else if constexpr (X == Y) {
         const uint64_t P = TbSingleGroup<kTbPawnOther>(tb_single_offsets_pawns[0], kp, flipped, s[2] ^ 56);

@@ -70,8 +70,8 @@ struct TwoAgainstOne {
       const TbPawnlessFrame f = TbNormalizePawnless(TbSq(W, kTbKingSlot), TbSq(B, kTbKingSlot));
       const TbKings kings{f(TbSq(W, kTbKingSlot)), f(TbSq(B, kTbKingSlot))};
       const uint32_t x = f(WhiteX(W)), y = f(WhiteY(W));
-      const uint64_t partial = WhitePartial(tb_pair_offsets_pawnless[X][Y],
-                                            TbKingPairPawnless(kings.K, kings.k), kings, x, y);
+      const uint64_t partial =
+          WhitePartial(tb_pair_offsets_pawnless[X][Y], TbKingPairPawnless(kings.K, kings.k), kings, x, y);
       return partial * 60 + TbFreeRank(f(BlackZ(B)), kings.K, kings.k, x, y);
     } else {
       const uint32_t m = TbNormalizePawns(TbSq(W, kTbKingSlot), flip);
@@ -116,8 +116,7 @@ struct TwoAgainstOne {
       if constexpr (!kBlackPawn) {
         // Shape B: Black's piece ranked on its own square, no turn.
         const TbKings kings{bk, wk};
-        const uint64_t partial =
-            TbSingleGroup<Z>(tb_single_offsets_pawns[Z], TbKingPairPawns(bk, wk), kings, z);
+        const uint64_t partial = TbSingleGroup<Z>(tb_single_offsets_pawns[Z], TbKingPairPawns(bk, wk), kings, z);
         if constexpr (kAlike) {
           return partial * 1128 + TbLikePairFree(TbPawnNumber(x), TbPawnNumber(y));
         } else {
@@ -131,8 +130,7 @@ struct TwoAgainstOne {
         if constexpr (!kWhitePawn) {
           return partial * kWhitePiecesRange + WhitePiecesLast(x, y, bk, wk, z);
         } else if constexpr (kAlike) {
-          return partial * 1081 +
-                 TbLikePairFree(TbPawnNumber(x) - (z < x), TbPawnNumber(y) - (z < y));
+          return partial * 1081 + TbLikePairFree(TbPawnNumber(x) - (z < x), TbPawnNumber(y) - (z < y));
         } else {
           return partial * 2820 + TbFreeRank(x, bk, wk, y, z) * 47ull + TbPawnNumber(y) - (z < y);
         }
@@ -144,7 +142,8 @@ struct TwoAgainstOne {
   //   kXpkp W to move: N + (single pawns [X] partial of the piece) x 14 + code
   //   kXpkp B to move: N + kp x 812 + (X over 58: kings, pawns, e, e - 8) x 14 + code
   //   kppkp either:    N + kp x 616 + (other pawn over 44) x 14 + code
-  static uint64_t EnPassantWtm([[maybe_unused]] TbKings kings, uint32_t kp, uint32_t x, uint32_t y, uint32_t z, uint32_t e) {
+  static uint64_t EnPassantWtm([[maybe_unused]] TbKings kings, uint32_t kp, uint32_t x, uint32_t y, uint32_t z,
+                               uint32_t e) {
     if constexpr (kAlike) {
       // The lower pawn captures when both can.
       const bool lo_first = x < y;
@@ -179,10 +178,9 @@ struct TwoAgainstOne {
 
 // Classes 36 to 110: W's pairs in this order, each against p, n, b, r, q.
 inline constexpr int kTwoAgainstOnePairs[15][2] = {
-    {kTbPawn, kTbPawn},   {kTbKnight, kTbPawn},   {kTbKnight, kTbKnight}, {kTbBishop, kTbPawn},
-    {kTbBishop, kTbKnight}, {kTbBishop, kTbBishop}, {kTbRook, kTbPawn},     {kTbRook, kTbKnight},
-    {kTbRook, kTbBishop}, {kTbRook, kTbRook},     {kTbQueen, kTbPawn},    {kTbQueen, kTbKnight},
-    {kTbQueen, kTbBishop}, {kTbQueen, kTbRook},   {kTbQueen, kTbQueen}};
+    {kTbPawn, kTbPawn},     {kTbKnight, kTbPawn},  {kTbKnight, kTbKnight}, {kTbBishop, kTbPawn}, {kTbBishop, kTbKnight},
+    {kTbBishop, kTbBishop}, {kTbRook, kTbPawn},    {kTbRook, kTbKnight},   {kTbRook, kTbBishop}, {kTbRook, kTbRook},
+    {kTbQueen, kTbPawn},    {kTbQueen, kTbKnight}, {kTbQueen, kTbBishop},  {kTbQueen, kTbRook},  {kTbQueen, kTbQueen}};
 
 constexpr int kFirstTwoAgainstOne = 36;
 
