@@ -197,8 +197,7 @@ inline uint64_t TwoPiecesVsKingBtm(const PieceSquareList* W, const PieceSquareLi
   }
 }
 
-// The functions of classes 1 to 35 in class order.
-
+// The function pairs of the families, and of classes 1 to 35 in class order.
 template <int X>
 constexpr TbFunctionPair kPieceVsKing{&PieceVsKingWtm<X>, &PieceVsKingBtm<X>};
 template <int X, int Y>
