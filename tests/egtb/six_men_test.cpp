@@ -388,6 +388,36 @@ TEST_F(SixMen, ChunkCounts) {
   EXPECT_EQ(TbChunkCount(441, 0), 0);
 }
 
+// Every position of the last king pair of a table: below the entry count,
+// and the largest of them the table's last entry, where the tables are
+// whole, one radix short or cut by checks along the eighth rank.
+TEST_F(SixMen, LastKingPairEndsTheTable) {
+  if (std::getenv("TOLVAR_SANITIZED") != nullptr) GTEST_SKIP() << "long under the sanitizers";
+  struct Top {
+    const char* name;
+    int side;
+    const char* king;
+    const char* other_king;
+  };
+  for (const Top& top : {Top{"kbnknn", 0, "d4", "h8"}, Top{"krrknn", 0, "d4", "h8"}, Top{"kppkpp", 0, "d8", "h8"},
+                         Top{"kpppkp", 0, "d8", "h8"}, Top{"krrrkp", 0, "d8", "h8"}, Top{"kpppkr", 1, "d8", "h8"},
+                         Top{"knnnkn", 0, "d4", "h8"}}) {
+    const int c = TbClassOf(top.name);
+    const uint64_t entries = TbClassTable[c].entry_count[top.side];
+    uint64_t max_index = 0;
+    const std::vector<int> kings = {Sq(top.king)};
+    TbEnumerate(
+        c, top.side, &kings,
+        [&](const TbPos& pos) {
+          const uint64_t index = TbIndexOf(c, pos, top.side);
+          ASSERT_LT(index, entries) << top.name;
+          max_index = std::max(max_index, index);
+        },
+        Sq(top.other_king));
+    EXPECT_EQ(max_index, entries - 1) << top.name << " side " << top.side;
+  }
+}
+
 class SixMenClass : public TbIndexTest, public ::testing::WithParamInterface<int> {};
 
 // Random legal positions over all king pairs: below the entry count, shared
