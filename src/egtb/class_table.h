@@ -33,7 +33,7 @@ constexpr int TB_MAX_CHUNKS = 18;
 struct TbClassEntry {
   int32_t class_number;
   uint8_t flags;
-  TbIndexFunctionPtr index_function[2];  // null: no index function yet (no result)
+  TbIndexFunctionPtr index_function[2];  // null only for entry 0 (no class: no result)
   char name[8];
   uint64_t entry_count[2];
 };
