@@ -162,6 +162,25 @@ TEST(AnnotateBlackBox, OversizedNmovesIsClampedWithAMessage) {
   EXPECT_EQ(CountOccurrences(run.output, "Searching all legal moves."), 40);
 }
 
+TEST(AnnotateBlackBox, NoSearchOfTheBestMoveWritesNoVariationsAndEarlySuggestionsKeepTheUsersDepth) {
+  BlackBoxDir dir;
+  dir.Write("g.pgn", kShortGame);
+  // nmoves 0: only the move played is searched, and nothing compares with it.
+  TolvarRun run = dir.Run("sd 2\nannotate g.pgn w 1-999 -5 10 0\n");
+  EXPECT_EQ(CountOccurrences(run.output, "Searching all legal moves."), 0);
+  EXPECT_EQ(CountOccurrences(run.output, "Searching only the move played in game."), 4);
+  EXPECT_EQ(dir.Read("g.pgn.can").find("({"), std::string::npos) << dir.Read("g.pgn.can");
+
+  // A suggestion met before any move was analysed is searched to the user's
+  // depth limit.
+  BlackBoxDir early;
+  early.Write("s.pgn", "[Event \"E\"]\n\n1. e4 {1. d4 is as good} e5 2. Nf3 *\n");
+  early.Run("sd 2\nannotate s.pgn w 2 0 10\n");
+  const std::string out = early.Read("s.pgn.can");
+  EXPECT_NE(out.find("  1.      e4\n                ({suggested 2:"), std::string::npos) << out;
+  EXPECT_NE(out.find("} d4 "), std::string::npos) << out;
+}
+
 TEST(AnnotateBlackBox, InputWithoutTagsKeepsItsFirstMoveAndIllegalMovesSkipTheRestOfTheirGame) {
   BlackBoxDir dir;
   dir.Write("m.pgn",
