@@ -62,11 +62,15 @@ std::vector<Game> MainLines(const std::string& path) {
 
 bool CommandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// chess.js beside the project (the match tool's), or installed for the tests.
+// chess.js where TOLVAR_CHESSJS_MODULES points, beside the project (the
+// match tool's), or installed for the tests by .ci/run.
 std::string ChessJsDirectory() {
   const std::string source = std::string(TOLVAR_DATA_DIR) + "/../..";
-  for (const std::string& dir :
-       {source + "/../shared/tools/match/node_modules/chess.js", source + "/tests/pgn_check/node_modules/chess.js"}) {
+  const char* modules = std::getenv("TOLVAR_CHESSJS_MODULES");
+  const std::string chosen = modules != nullptr ? std::string(modules) + "/chess.js" : "";
+  for (const std::string& dir : {chosen, source + "/../shared/tools/match/node_modules/chess.js",
+                                 source + "/tests/pgn_check/node_modules/chess.js"}) {
+    if (dir.empty()) continue;
     if (CommandWorks("test -f '" + dir + "/package.json'")) return dir;
   }
   return "";
@@ -77,7 +81,10 @@ class AnnotateReadBack : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new BlackBoxDir;
     dir_->Write("games.pgn", ReadTestData("games.pgn"));
-    dir_->Run("sd 2\nannotate games.pgn wb 1-999 0 1\n");
+    // Under the sanitizers the searches run many times slower: there only the
+    // first moves of each game are analysed, and the games are replayed whole.
+    const std::string moves = RunningSanitized() ? "1-5" : "1-999";
+    dir_->Run("sd 2\nannotate games.pgn wb " + moves + " 0 1\n");
   }
   static void TearDownTestSuite() {
     delete dir_;
