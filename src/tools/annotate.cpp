@@ -35,6 +35,7 @@ constexpr int kArgumentCount = 6;  // the command word and five arguments
 constexpr int kDefaultLastMove = 999;
 constexpr int kUnknownValue = -999999;
 constexpr int kAnnotateBoth = 2;
+constexpr int kTagCount = 9;  // the PGN tag texts, Event to Result
 // Seconds beyond this would overflow the three-times longer searches.
 constexpr long kMaxSeconds = 7000000;
 
@@ -89,11 +90,11 @@ struct GameSnapshot {
   int32_t moves_since_book;
   int32_t last_mate_value;
   char initial_position[kInitialPositionSize];
-  char tags[9][kTagSize];
+  char tags[kTagCount][kTagSize];
   std::string history;  // the bytes of the game-record file
 };
 
-char* const kTagFields[9] = {pgn_event, pgn_site, pgn_date, pgn_round, pgn_white,
+char* const kTagFields[kTagCount] = {pgn_event, pgn_site, pgn_date, pgn_round, pgn_white,
                              pgn_white_elo, pgn_black, pgn_black_elo, pgn_result};
 
 std::string ReadWholeFile(FILE* file) {
@@ -120,7 +121,7 @@ void SaveGame(const SearchRecord* root, GameSnapshot* game) {
   game->moves_since_book = shared->moves_since_book;
   game->last_mate_value = last_mate_value;
   std::memcpy(game->initial_position, initial_position, kInitialPositionSize);
-  for (int i = 0; i < 9; i++) std::memcpy(game->tags[i], kTagFields[i], kTagSize);
+  for (int i = 0; i < kTagCount; i++) std::memcpy(game->tags[i], kTagFields[i], kTagSize);
   game->history = ReadWholeFile(history_file);
 }
 
@@ -140,7 +141,7 @@ void RestoreGame(SearchRecord* root, const GameSnapshot& game) {
   shared->moves_since_book = game.moves_since_book;
   last_mate_value = game.last_mate_value;
   std::memcpy(initial_position, game.initial_position, kInitialPositionSize);
-  for (int i = 0; i < 9; i++) std::memcpy(kTagFields[i], game.tags[i], kTagSize);
+  for (int i = 0; i < kTagCount; i++) std::memcpy(kTagFields[i], game.tags[i], kTagSize);
   if (history_file != nullptr) {
     std::fseek(history_file, 0, SEEK_SET);
     std::fwrite(game.history.data(), 1, game.history.size(), history_file);
@@ -336,9 +337,9 @@ void WriteHeader(AnnotationRun& run) {
     run.games_written = true;
     return;
   }
-  static constexpr const char* kTagNames[9] = {"Event", "Site", "Date", "Round", "White",
+  static constexpr const char* kTagNames[kTagCount] = {"Event", "Site", "Date", "Round", "White",
                                                "WhiteElo", "Black", "BlackElo", "Result"};
-  for (int i = 0; i < 9; i++)
+  for (int i = 0; i < kTagCount; i++)
     std::fprintf(out, "[%s \"%s\"]%s\n", kTagNames[i], TagText(run, kTagFields[i]).c_str(), suffix);
   std::fprintf(out, "[Annotator \"Tolvar v%s\"]%s\n", version, suffix);
   // A game from a set-up position names it, so that a reader can replay it.
