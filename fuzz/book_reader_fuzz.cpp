@@ -4,7 +4,7 @@
 // books: the version word, the cluster of several positions, a key search in
 // each, and clearing the learned values. Nothing may crash, overflow or read
 // beyond book_buffer, whatever the file claims.
-//   make fuzz-book [FUZZ_SECONDS=n]
+//   make fuzz-book [FUZZ_SECONDS=n]   (make fuzz runs it with the others)
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "book/book_file.h"
-#include "driver/startup.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -57,12 +57,8 @@ std::string BookFromInput(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartupWithoutFiles();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InitFuzzEngine();
   const std::string bytes = BookFromInput(data, size);
   FILE* book = std::tmpfile();
   if (book == nullptr) return 0;
