@@ -18,14 +18,14 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "driver/records.h"
-#include "driver/shared.h"
+#include "base/record_setup.h"
+#include "records/shared.h"
 #include "driver/startup.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "driver/records.h"
-#include "driver/shared.h"
+#include "base/record_setup.h"
+#include "records/shared.h"
 #include "driver/startup.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/shared.h"
+#include "records/shared.h"
 
 void InitTestEnvironment();
 

@@ -5,7 +5,7 @@
 
 #include "board/keys.h"
 #include "board/position.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // mover's repetition list; RetractMove undoes exactly that.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

@@ -3,14 +3,8 @@
 #include <algorithm>
 
 #include "board/apply.h"
-#include "board/movegen.h"
 
 namespace {
-
-// Room for every pseudo-legal move of any board whatever: at most 63 men of
-// the side, each with at most 27 targets (a pawn has at most 3 targets times
-// 4 promotions), plus two castlings. Legal positions need far less.
-constexpr int kVerifyListSize = 63 * 27 + 2;
 
 // One entry per capture of the sequence; at most one capture per man.
 constexpr int kMaxExchangeSteps = 64;
@@ -64,19 +58,4 @@ int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm) {
   // 6. Back up: each side may stop capturing when going on loses.
   for (int k = n - 2; k >= 0; k--) balance[k] = std::min(balance[k], -balance[k + 1]);
   return balance[0];
-}
-
-int VerifyMoveLegal(SearchRecord* record, int ply, int wtm, Move move) {
-  if (move == 0) return 0;
-  record->ply_status[kScratchPly] = record->ply_status[ply];
-  Move list[kVerifyListSize];
-  Move* end = GenerateCaptureMoves(record, kScratchPly, wtm, list);
-  end = GenerateQuietMoves(record, kScratchPly, wtm, end);
-  for (Move* m = list; m < end; m++) {
-    ApplyMove(record, kScratchPly, *m, wtm);
-    const bool legal = !IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
-    RetractMove(record, kScratchPly, *m, wtm);
-    if (legal && *m == move) return 1;
-  }
-  return 0;
 }

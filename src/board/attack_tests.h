@@ -1,15 +1,14 @@
 // Attack questions about a position: does a side attack a square (check,
 // legality after a move, castling squares, king flights), which men attack a
-// square, the static exchange value of a move, and whether a move word is a
-// legal move. All look at the current occupancy only, so a man shields the
+// square, the static exchange value of a move. All look at the current occupancy only, so a man shields the
 // squares behind it, the own king included.
 #pragma once
 
 #include <cstdint>
 
 #include "board/tables.h"
-#include "board/types.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/search_record.h"
 
 // Values of the exchange evaluator and of capture ordering, by PieceType.
 inline constexpr int32_t exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
@@ -45,7 +44,3 @@ inline Bitboard AttackersOfSquare(const SearchRecord* record, int square) {
 // through x-ray attackers. Knows nothing of pins, checks, promotions or en
 // passant.
 int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm);
-
-// 1 when `move` is a legal move of `wtm` in the position at `ply`, else 0.
-// Tries the moves on the scratch ply 65 and leaves the record as it was.
-int VerifyMoveLegal(SearchRecord* record, int ply, int wtm, Move move);

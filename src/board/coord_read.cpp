@@ -4,10 +4,10 @@
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
-#include "board/san_read.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "board/move_candidates.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ int ReadPromotion(const char* work) {
   if (fifth == '\0' || fifth == ' ') return 0;
   const int type = PieceLetterType(fifth == '=' ? work[5] : fifth);
   return type < 0 ? 7 : type;
-}
-
-bool LeavesKingSafe(SearchRecord* record, Move move, int side) {
-  ApplyMove(record, kScratchPly, move, side);
-  const bool safe = !IsSquareAttackedBy(record, record->pos.king_square[side], 1 - side);
-  RetractMove(record, kScratchPly, move, side);
-  return safe;
 }
 
 }  // namespace
@@ -52,7 +45,7 @@ Move ParseCoordinateMove(SearchRecord* record, char* text, int ply, int side, in
   for (int i = 0; i < count; i++) {
     const Move move = candidates[i];
     if (move == 0 || Promote(move) != promotion || From(move) != from || To(move) != to) continue;
-    if (!use_ponder_list && !LeavesKingSafe(record, move, side)) continue;
+    if (!use_ponder_list && !PassesLegalityTests(record, move, side, false)) continue;
     remaining++;
     found = move;
   }

@@ -3,7 +3,7 @@
 // with the same arguments and result.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

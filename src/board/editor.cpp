@@ -6,11 +6,11 @@
 #include "board/display.h"
 #include "board/fen.h"
 #include "board/position.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 

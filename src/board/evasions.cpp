@@ -3,7 +3,7 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // tells "+" from "#" by whether any exist.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

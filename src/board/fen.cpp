@@ -7,11 +7,11 @@
 #include "board/attack_tests.h"
 #include "board/display.h"
 #include "board/position.h"
-#include "board/types.h"
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 char initial_position[kInitialPositionSize] = "";
 
@@ -165,7 +165,7 @@ void SetupNormalStart(SearchRecord* record) {
     board[MakeSquare(7, file)] = static_cast<int8_t>(-kBackRank[file]);
   }
   record->repetition_count[kBlack] = record->repetition_count[kWhite] = 0;
-  wtm = 1;
+  game_wtm = 1;
   record->ply_status[0] = PlyStatus{0, {3, 3}, 0};
   record->ply_status[1].fifty_count = 0;
   RebuildPositionState(record);
@@ -214,7 +214,7 @@ void ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
   record->ply_status[0].ep_square = static_cast<uint8_t>(ep_square);
 
   RebuildPositionState(record);
-  wtm = side;
+  game_wtm = side;
 
   if (CheckPositionLegal(record) || error) {
     const char* text = from_initial ? initial_position : Field(field_count, fields, 0);
@@ -285,7 +285,7 @@ int CheckPositionLegal(SearchRecord* record) {
     }
   }
   if (failed) return 1;
-  if (IsSquareAttackedBy(record, pos.king_square[1 - wtm], wtm)) {
+  if (IsSquareAttackedBy(record, pos.king_square[1 - game_wtm], game_wtm)) {
     PrintMasked(PRINT_ALWAYS, "ERROR side not on move is in check!\n");
     return 1;
   }

@@ -15,7 +15,7 @@ extern char initial_position[kInitialPositionSize];
 // Sets `record` (the root record) from FEN fields: placement, side to move,
 // castling rights, en-passant square; further fields are not read and the
 // fifty-move count starts at 0. Fields at or beyond `field_count` count as
-// empty. Sets the game's `wtm`. `from_initial` is 1 when the fields come from
+// empty. Sets the game's side to move, `game_wtm`. `from_initial` is 1 when the fields come from
 // initial_position. Field errors are printed straight to standard output; a
 // text that fails ends in the initial position with "Illegal position, using
 // normal initial chess position".

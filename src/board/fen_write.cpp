@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "board/position.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void WriteFenText(const SearchRecord* record, char* out) {
   char* p = WritePlacement(record->pos.board, out);
   const PlyStatus& status = record->ply_status[0];
   *p++ = ' ';
-  *p++ = wtm ? 'w' : 'b';
+  *p++ = game_wtm ? 'w' : 'b';
   *p++ = ' ';
   p = WriteCastling(status, p);
   if (status.ep_square != 0) {
@@ -107,7 +107,7 @@ void FlipPosition(SearchRecord* record) {
       board[high] = moved;
     }
   }
-  wtm = 1 - wtm;
+  game_wtm = 1 - game_wtm;
   PlyStatus& status = record->ply_status[0];
   std::swap(status.castle[kBlack], status.castle[kWhite]);
   if (status.ep_square != 0) status.ep_square = static_cast<uint8_t>(status.ep_square ^ 56);

@@ -12,7 +12,7 @@ struct SearchRecord;
 constexpr int kFenTextMax = 81;
 
 // Writes the FEN of the root record's game position (board, ply_status[0],
-// the global wtm) into `out`, which has room for kFenTextMax + 1 characters:
+// game_wtm) into `out`, which has room for kFenTextMax + 1 characters:
 // placement, " w " or " b ", castling letters or " -", then " <ep square>"
 // when there is one. No clocks.
 void WriteFenText(const SearchRecord* record, char* out);

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "board/types.h"
+#include "records/types.h"
 
 constexpr int kRandomWords = 55;
 extern const uint32_t random_seed_table[kRandomWords];

@@ -2,7 +2,7 @@
 
 #include "board/attack_tests.h"
 #include "board/tables.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "board/position.h"
 #include "board/tables.h"
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

@@ -3,8 +3,8 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
-#include "board/types.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/search_record.h"
 
 uint64_t leaf_count = 0;
 int32_t leaf_count_incomplete = 0;

@@ -6,14 +6,12 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/coord_read.h"
+#include "board/move_candidates.h"
 #include "board/movegen.h"
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
-
-Move ponder_legal_moves[kMoveCandidateRoom];
-int32_t ponder_legal_count = 0;
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -131,37 +129,7 @@ bool FitsPattern(Move move, const MovePattern& p) {
   return true;
 }
 
-// Plays the move at scratch ply 65 and keeps it when the mover's king is safe
-// and, when demanded, the opponent's king is attacked.
-bool PassesLegalityTests(SearchRecord* record, Move move, int side, bool must_check) {
-  ApplyMove(record, kScratchPly, move, side);
-  bool keep = !IsSquareAttackedBy(record, record->pos.king_square[side], 1 - side);
-  if (keep && must_check) {
-    const int king = record->pos.king_square[1 - side];
-    keep = king != kNoSquare && IsSquareAttackedBy(record, king, side);
-  }
-  RetractMove(record, kScratchPly, move, side);
-  return keep;
-}
-
 }  // namespace
-
-int PieceLetterType(char c) {
-  if (c == '\0') return -1;
-  const char* found = std::strchr(kPieceLetters, c);
-  return found ? static_cast<int>(found - kPieceLetters) / 2 : -1;
-}
-
-int CollectMoveCandidates(SearchRecord* record, int side, int use_ponder_list, Move* list) {
-  if (use_ponder_list) {
-    const int count = std::clamp<int>(ponder_legal_count, 0, kMoveCandidateRoom);
-    std::copy(ponder_legal_moves, ponder_legal_moves + count, list);
-    return count;
-  }
-  Move* end = GenerateCaptureMoves(record, kScratchPly, side, list);
-  end = GenerateQuietMoves(record, kScratchPly, side, end);
-  return static_cast<int>(end - list);
-}
 
 namespace {
 

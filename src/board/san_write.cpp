@@ -7,7 +7,7 @@
 #include "board/attack_tests.h"
 #include "board/evasions.h"
 #include "board/san_read.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 // Per thread: search threads print moves while the main thread does.
 thread_local char san_text[kSanTextSize];

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

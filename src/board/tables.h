@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "board/types.h"
+#include "records/types.h"
 
 // ---------------------------------------------------------------------------
 // Built by BuildBasicMasks.

@@ -6,10 +6,10 @@
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "driver/exit.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "base/exit.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // then ends the program with exit code 1. It never repairs anything.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

@@ -1,6 +1,6 @@
 #include "book/learn.h"
 
-#include "driver/globals.h"
+#include "records/globals.h"
 
 int32_t book_learn_count = 0;
 int32_t book_learn_offsets[kBookLearnSlots] = {};

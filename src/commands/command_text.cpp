@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 int MatchCommandPrefix(const char* name, const char* word) {
   size_t length = std::strlen(word);

@@ -10,10 +10,10 @@
 #include "board/san_write.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 

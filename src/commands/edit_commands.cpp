@@ -14,12 +14,12 @@
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void ForgetPrediction() {
   previous_pv.depth = 0;
 }
 
-int PliesPlayed() { return 2 * shared->move_number - wtm - 1; }
+int PliesPlayed() { return 2 * shared->move_number - game_wtm - 1; }
 
 void RunLine(SearchRecord* root, const char* format, int number) {
   std::snprintf(command_line, kLineSize, format, number);
@@ -48,15 +48,15 @@ void ReplayRecords(SearchRecord* root, int plies) {
     if (std::strcmp(word, "pass") != 0) {
       char text[kWordSize];
       std::memcpy(text, word, sizeof text);
-      Move move = ParseSanMove(root, text, 0, wtm, 0, 0);
+      Move move = ParseSanMove(root, text, 0, game_wtm, 0, 0);
       if (move == 0) {
         std::printf("ERROR!  move %s is illegal\n", word);
         break;
       }
-      PlayGameMove(root, move, wtm);
+      PlayGameMove(root, move, game_wtm);
     }
-    wtm ^= 1;
-    if (wtm) shared->move_number++;
+    game_wtm ^= 1;
+    if (game_wtm) shared->move_number++;
   }
 }
 
@@ -83,9 +83,9 @@ int ResetCommand(SearchRecord* root) {
     shared->move_number = 1;
     return CommandDone;
   }
-  int side = wtm;
+  int side = game_wtm;
   SetupStartPosition(root);
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 1;
   ReplayRecords(root, 2 * number - side - 1);
   shared->moves_since_book = 0;
@@ -94,9 +94,9 @@ int ResetCommand(SearchRecord* root) {
 }
 
 int UndoCommand(SearchRecord* root) {
-  if (wtm && shared->move_number == 1) return CommandDone;
-  wtm ^= 1;
-  if (!wtm) shared->move_number--;
+  if (game_wtm && shared->move_number == 1) return CommandDone;
+  game_wtm ^= 1;
+  if (!game_wtm) shared->move_number--;
   RunLine(root, "reset %d", shared->move_number);
   return CommandDone;
 }
@@ -130,27 +130,27 @@ int ForceCommand(SearchRecord* root) {
   }
   const int number = shared->move_number;
   ForgetPrediction();
-  const int last = wtm ? number - 1 : number;
+  const int last = game_wtm ? number - 1 : number;
   char word[kTokenSize];
   std::memcpy(word, token_args[1], sizeof word);
-  wtm ^= 1;
+  game_wtm ^= 1;
   RunLine(root, "reset %d", last);
-  Move move = ParseSanMove(root, word, 0, wtm, 0, 0);
+  Move move = ParseSanMove(root, word, 0, game_wtm, 0, 0);
   if (move == 0) {
     if (input_source == stdin) std::printf("illegal move.\n");
     // Back to the game as the record still lists it.
     shared->move_number = number;
-    wtm ^= 1;
+    game_wtm ^= 1;
     RunLine(root, "reset %d", number);
     return CommandDone;
   }
-  const char* san = MoveToSan(root, 0, wtm, move);
+  const char* san = MoveToSan(root, 0, game_wtm, move);
   if (input_source != stdin) std::printf("%s\n", san);
-  WriteGameRecord(GameRecordIndex(last, wtm), san);
-  PlayGameMove(root, move, wtm);
+  WriteGameRecord(GameRecordIndex(last, game_wtm), san);
+  PlayGameMove(root, move, game_wtm);
   ForgetPrediction();
   shared->move_number = number;
-  wtm ^= 1;
+  game_wtm ^= 1;
   return CommandDone;
 }
 
@@ -164,7 +164,7 @@ int HistoryCommand(SearchRecord*) {
     std::printf("  %-10s", word);
     if (i % 2 == 1) std::printf("\n");
   }
-  if (!wtm) std::printf("  ...\n");
+  if (!game_wtm) std::printf("  ...\n");
   std::fflush(stdout);
   return CommandDone;
 }
@@ -172,8 +172,8 @@ int HistoryCommand(SearchRecord*) {
 int EditBoardCommand(SearchRecord* root) {
   EditCommand();
   shared->move_number = 1;
-  if (!wtm) {
-    wtm = 1;
+  if (!game_wtm) {
+    game_wtm = 1;
     RecordPassMove();
   }
   ForgetPrediction();

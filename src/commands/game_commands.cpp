@@ -3,9 +3,9 @@
 
 #include "book/learn.h"
 #include "commands/handlers.h"
-#include "driver/exit.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "base/exit.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 int EndCommand(SearchRecord*) {
   // A running search and any helper thread stop on these before the files go.

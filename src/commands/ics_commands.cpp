@@ -11,10 +11,11 @@
 #include "commands/handlers.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ int NameCommand(SearchRecord* root) {
 
   char engine[kTagSize];
   std::snprintf(engine, sizeof engine, "Tolvar %s", version);
-  CopyBounded(wtm ? pgn_white : pgn_black, kTagSize, player);
-  CopyBounded(wtm ? pgn_black : pgn_white, kTagSize, engine);
+  CopyBounded(game_wtm ? pgn_white : pgn_black, kTagSize, player);
+  CopyBounded(game_wtm ? pgn_black : pgn_white, kTagSize, engine);
   PrintMasked(DISPLAY_GENERAL, "Tolvar %s vs %s\n", version, player);
 
   if (!tournament_mode) {

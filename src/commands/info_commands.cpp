@@ -10,12 +10,13 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
+#include "base/text_forms.h"
 
 float bookw_freq = 1.0f;
 float bookw_eval = 0.1f;
@@ -226,7 +227,7 @@ bool ReadPositionLine(FILE* file) {
 // The game's records so far, so that a new game-record file keeps them.
 std::vector<std::string> GameRecords() {
   std::vector<std::string> records;
-  const int count = 2 * shared->move_number - wtm - 1;
+  const int count = 2 * shared->move_number - game_wtm - 1;
   for (int k = 0; k < count; k++) {
     char word[kGameRecordSize + 1];
     ReadGameRecord(k, word, sizeof word);

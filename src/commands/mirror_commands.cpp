@@ -1,7 +1,7 @@
 #include "commands/mirror_commands.h"
 
 #include "board/fen_write.h"
-#include "driver/shared.h"
+#include "records/shared.h"
 
 int FlipCommand(SearchRecord* root) {
   FlipPosition(root);

@@ -3,20 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 void RecordPassMove() {
-  int record = 2 * shared->move_number - wtm - 1;
+  int record = 2 * shared->move_number - game_wtm - 1;
   char previous[16] = "";
   if (record > 0) ReadGameRecord(record - 1, previous, sizeof previous);
   if (record > 0 && std::strcmp(previous, "pass") == 0) {
-    if (wtm) shared->move_number--;  // the pass taken back was Black's
-    wtm ^= 1;
+    if (game_wtm) shared->move_number--;  // the pass taken back was Black's
+    game_wtm ^= 1;
     return;
   }
   WriteGameRecord(record, "pass");
-  if (!wtm) shared->move_number++;
-  wtm ^= 1;
+  if (!game_wtm) shared->move_number++;
+  game_wtm ^= 1;
 }

@@ -10,10 +10,11 @@
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
+#include "records/search_record.h"
+#include "base/text_forms.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ int SetUpFenWords(SearchRecord* root, int first) {
   for (int i = first; i < token_count; i++) fields[field_count++] = token_args[i];
   ParseFenPosition(root, field_count, fields, 0);
   shared->move_number = 1;
-  if (wtm == 0) {
-    wtm = 1;
+  if (game_wtm == 0) {
+    game_wtm = 1;
     RecordPassMove();
   }
   ponder_move = 0;

@@ -8,10 +8,10 @@
 #include "commands/handlers.h"
 #include "commands/mirror_commands.h"  // flip, flop
 #include "commands/score.h"            // score
-#include "eval/evtest.h"               // evtest
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "tools/evtest.h"               // evtest
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 

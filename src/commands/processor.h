@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "driver/input.h"
+#include "base/input.h"
+#include "control/input_hook.h"  // ProcessCommand
 
 struct SearchRecord;
 
@@ -35,8 +36,6 @@ struct CommandEntry {
   CommandHandler handler;  // null: built later; answers that it is not available
 };
 
-// Runs the line in command_line on the root record and returns its result.
-int ProcessCommand(SearchRecord* root);
 
 // The chain entry that the words select, or null when none does.
 const CommandEntry* SelectCommandEntry(int word_count, const char (*words)[kTokenSize]);

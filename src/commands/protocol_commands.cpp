@@ -13,11 +13,11 @@
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void ForgetPrediction() {
 
 // The tag of the side to move names this program once it moves for it.
 void ClaimSideToMove() {
-  const char* tag = wtm ? pgn_white : pgn_black;
+  const char* tag = game_wtm ? pgn_white : pgn_black;
   if (std::strncmp(tag, "Tolvar", 6) == 0) return;
   char swap[kTagSize];
   std::memcpy(swap, pgn_white, kTagSize);
@@ -42,7 +42,7 @@ void ClaimSideToMove() {
 // Makes `side` the side to move, recording a pass for the other.
 int MakeSideToMove(int side) {
   ForgetPrediction();
-  if (wtm != side) RecordPassMove();
+  if (game_wtm != side) RecordPassMove();
   force_mode = 0;
   return CommandDone;
 }

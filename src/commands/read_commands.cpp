@@ -7,34 +7,35 @@
 #include "board/fen.h"
 #include "board/san_write.h"
 #include "commands/handlers.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "tools/pgn_read.h"
 #include "tools/pgn_write.h"
+#include "base/text_forms.h"
 
 namespace {
 
 void PromptSide() {
-  std::printf("read.%s(%d): ", wtm ? "White" : "Black", static_cast<int>(shared->move_number));
+  std::printf("read.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
   std::fflush(stdout);
 }
 
 // Plays one move read from the text: echo (file only), game record, board.
 void PlayReadMove(SearchRecord* root, Move move, bool from_file) {
   char san[kSanTextSize];
-  CopyBounded(san, sizeof san, MoveToSan(root, 0, wtm, move));
+  CopyBounded(san, sizeof san, MoveToSan(root, 0, game_wtm, move));
   if (from_file) {
     std::printf("%s ", san);
-    if (shared->move_number % 8 == 0 && wtm == 0) std::printf("\n");
+    if (shared->move_number % 8 == 0 && game_wtm == 0) std::printf("\n");
   }
-  WriteGameRecord(GameRecordIndex(shared->move_number, wtm), san);
-  PlayGameMove(root, move, wtm);
-  if (wtm == 0) shared->move_number++;
-  wtm = 1 - wtm;
+  WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), san);
+  PlayGameMove(root, move, game_wtm);
+  if (game_wtm == 0) shared->move_number++;
+  game_wtm = 1 - game_wtm;
 }
 
 void NoticeMovesToControl() {
@@ -88,7 +89,7 @@ int ReadCommand(SearchRecord* root) {
 
   for (;;) {
     if (std::strcmp(command_line, "exit") == 0) break;
-    int32_t move = ParsePgnMove(root, command_line, 0, wtm);
+    int32_t move = ParsePgnMove(root, command_line, 0, game_wtm);
     if (move > 0) PlayReadMove(root, static_cast<Move>(move), from_file);
     if (!from_file) PromptSide();
     if (ReadPgnToken(source, PgnMainLine) == PgnEndOfFile) break;
@@ -96,7 +97,7 @@ int ReadCommand(SearchRecord* root) {
 
   shared->moves_since_book = 0;
   NoticeMovesToControl();
-  shared->root_side = 1 - wtm;
+  shared->root_side = 1 - game_wtm;
   if (from_file) {
     std::printf("\n");
     std::fclose(source);

@@ -1,8 +1,8 @@
 #include "commands/score.h"
 
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 #include "eval/development.h"
 #include "eval/evaluate.h"
 #include "eval/king_safety.h"
@@ -13,7 +13,7 @@
 #include "eval/passed.h"
 #include "eval/pawns.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/trans_table.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct ScoreRows {
 ScoreRows ComputeRows(SearchRecord* root) {
   constexpr int ply = 1;
   ScoreRows rows{};
-  rows.material = ScoreMaterial(root, wtm) - (wtm ? wtm_bonus : -wtm_bonus);
+  rows.material = ScoreMaterial(root, game_wtm) - (game_wtm ? wtm_bonus : -wtm_bonus);
   rows.development = DevelopmentOf(root, ply, kWhite) - DevelopmentOf(root, ply, kBlack);
   // A pawnless ending ends the full evaluation before the pawn stage; the
   // rows that read the pawn entry get the entry of these (absent) pawns.
@@ -37,7 +37,7 @@ ScoreRows ComputeRows(SearchRecord* root) {
                        entry.candidate_files[kWhite];
   if (root->pawn_set_both != 0 && passers) {
     rows.passed = ScorePassedPawnsUnscaled(root);
-    rows.race = PawnRaceApplies(root) ? ScorePawnRace(root, wtm) : 0;
+    rows.race = PawnRaceApplies(root) ? ScorePawnRace(root, game_wtm) : 0;
   }
   rows.mobility = ScoreMobility(root);
   rows.combined = ScoreUndevelopedPieces(root);
@@ -55,11 +55,11 @@ void PrintRow(const char* label, int value) { PrintMasked(DISPLAY_GENERAL, "%s%s
 }  // namespace
 
 int ScoreCommand(SearchRecord* root) {
-  shared->root_side = wtm ^ 1;
+  shared->root_side = game_wtm ^ 1;
   root->ply_status[1] = root->ply_status[0];
   CheckTrojanAndClearHash(root);
-  int total = StaticEval(root, wtm, -kFullWindow, kFullWindow, 1);
-  if (!wtm) total = -total;
+  int total = StaticEval(root, game_wtm, -kFullWindow, kFullWindow, 1);
+  if (!game_wtm) total = -total;
   const ScoreRows rows = ComputeRows(root);
 
   int units = root->pos.piece_count[kWhite][0] + root->pos.piece_count[kBlack][0];

@@ -14,10 +14,10 @@
 #include "commands/handlers.h"
 #include "commands/info_commands.h"
 #include "commands/settings_commands.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "eval/pawn_hash.h"
 #include "platform/memory.h"
 #include "search/helpers.h"
@@ -319,8 +319,8 @@ int SearchCommand(SearchRecord* root) {
   }
   // The restriction may be meant for the next search after the opponent's
   // move, so a move of the other side is taken too.
-  Move move = ParseSanMove(root, token_args[1], 0, wtm, 0, 0);
-  if (move == 0) move = ParseSanMove(root, token_args[1], 0, wtm ^ 1, 0, 0);
+  Move move = ParseSanMove(root, token_args[1], 0, game_wtm, 0, 0);
+  if (move == 0) move = ParseSanMove(root, token_args[1], 0, game_wtm ^ 1, 0, 0);
   search_move = move;
   if (move == 0) Console("illegal move.\n");
   return CommandDone;
@@ -338,7 +338,7 @@ int PonderCommand(SearchRecord* root) {
     ponder = 0;
     PrintMasked(DISPLAY_GENERAL, "pondering disabled.\n");
   } else {
-    ponder_move = ParseSanMove(root, token_args[1], 0, wtm, 0, 0);
+    ponder_move = ParseSanMove(root, token_args[1], 0, game_wtm, 0, 0);
     previous_pv.pathl = 0;
     previous_pv.depth = 0;
   }

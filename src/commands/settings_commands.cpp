@@ -9,12 +9,14 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "eval/terms.h"
 #include "search/settings.h"
+#include "base/text_forms.h"
+#include "eval/term_edit.h"
 
 int32_t loading_personality = 0;
 

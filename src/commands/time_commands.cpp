@@ -12,12 +12,12 @@
 #include "commands/handlers.h"
 #include "commands/processor.h"
 #include "control/time_alloc.h"
-#include "driver/game_clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "game/game_clock.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 
 int32_t time_forfeits = 0;
 

@@ -9,11 +9,11 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "commands/handlers.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "platform/clock.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ float SecondsSince(uint64_t start) { return static_cast<float>(MonotonicMillisec
 // Both measurements write into the root record's own move list from
 // move_list_end[0]; nothing else is allocated or tested in the loops.
 Move* GenerateAll(SearchRecord* root) {
-  Move* cursor = GenerateCaptureMoves(root, 0, wtm, root->move_list_end[0]);
-  cursor = GenerateQuietMoves(root, 0, wtm, cursor);
+  Move* cursor = GenerateCaptureMoves(root, 0, game_wtm, root->move_list_end[0]);
+  cursor = GenerateQuietMoves(root, 0, game_wtm, cursor);
   root->move_list_end[1] = cursor;
   return cursor;
 }
@@ -56,8 +56,8 @@ int PerfCommand(SearchRecord* root) {
   for (int i = 0; i < kPerfLoops; i++) {
     Move* end = GenerateAll(root);
     for (Move* move = root->move_list_end[0]; move < end; move++) {
-      ApplyMove(root, 0, *move, wtm);
-      RetractMove(root, 0, *move, wtm);
+      ApplyMove(root, 0, *move, game_wtm);
+      RetractMove(root, 0, *move, game_wtm);
     }
   }
   moves = static_cast<int>(root->move_list_end[1] - root->move_list_end[0]);
@@ -81,7 +81,7 @@ int PerftCommand(SearchRecord* root) {
   }
   leaf_count = 0;
   leaf_count_incomplete = 0;
-  CountLeafNodes(root, 1, depth, wtm);
+  CountLeafNodes(root, 1, depth, game_wtm);
   std::printf("total moves=%" PRIu64 "  time=%.2f\n", leaf_count, SecondsSince(start));
   if (leaf_count_incomplete)
     PrintMasked(PRINT_ALWAYS, "ERROR.  the move list ran out of room, the count is incomplete.\n");

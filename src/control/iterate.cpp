@@ -11,18 +11,19 @@
 #include "control/search_stats.h"
 #include "control/time_alloc.h"
 #include "control/variation.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/kibitz.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "egtb/probe.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/helpers.h"  // helper thread start and end
 #include "search/root_search.h"
 #include "search/settings.h"
 #include "search/trans_table.h"
-#include "tools/solution.h"
+#include "control/solution.h"
+#include "board/move_candidates.h"
 
 namespace {
 

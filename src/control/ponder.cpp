@@ -9,14 +9,16 @@
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/time_alloc.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "platform/input_poll.h"
 #include "search/move_select.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/trans_table.h"
+#include "base/text_forms.h"
+#include "board/move_candidates.h"
 
 // Generating into the list needs no room test: no position the set-up
 // routines admit has more pseudo-legal moves than kMaxGeneratedMoves.

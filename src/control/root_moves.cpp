@@ -4,13 +4,13 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/san_write.h"
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "egtb/probe.h"
 #include "search/capture_search.h"
 #include "search/move_select.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 int32_t tb_root_draw = 0;
 int32_t tb_stop_blocked = 0;

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "board/san_read.h"
-#include "commands/processor.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
-#include "search/record.h"
+#include "control/input_hook.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
+#include "records/search_record.h"
 #include "search/smp.h"
 
 namespace {
@@ -32,7 +32,7 @@ int UntakenRootMoves() {
 
 void EchoLine() {
   const int number = shared->move_number;
-  if (wtm)
+  if (game_wtm)
     PrintMasked(DISPLAY_GENERAL, "White(%d): %s\n", number, command_line);
   else
     PrintMasked(DISPLAY_GENERAL, "Black(%d): %s\n", number - 1, command_line);
@@ -105,7 +105,7 @@ bool ReadOpponentMoveWhilePondering(SearchRecord* root) {
 bool RunCommandDuringSearch(SearchRecord* root) {
   // The command sees the move number of the position the game stands at.
   const int saved_move_number = shared->move_number;
-  if (!analyze_mode && wtm == 0) shared->move_number = saved_move_number - 1;
+  if (!analyze_mode && game_wtm == 0) shared->move_number = saved_move_number - 1;
   const int result = ProcessCommand(root);
   shared->move_number = saved_move_number;
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "board/san_write.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/kibitz.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
-#include "search/record.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 
 namespace {
 

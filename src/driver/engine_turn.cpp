@@ -13,18 +13,19 @@
 #include "book/learn.h"
 #include "commands/processor.h"
 #include "control/iterate.h"
-#include "driver/clock.h"
-#include "driver/draw_rules.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/kibitz.h"
-#include "driver/output.h"
-#include "driver/resign.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
-#include "search/record.h"
+#include "base/clock.h"
+#include "game/draw_rules.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "game/resign.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
+#include "records/search_record.h"
+#include "board/move_candidates.h"
 
 EngineSearch engine_search = IterativeDeepening;
 
@@ -73,7 +74,7 @@ void AnswerDrawOffer(int value) {
 void AnnounceNoMove(int value) {
   game_over = 1;
   if (value == -32767) {
-    if (wtm) {
+    if (game_wtm) {
       PrintMasked(PRINT_ALWAYS, "0-1 {Black mates}\n");
       std::strcpy(pgn_result, "0-1");
     } else {
@@ -98,18 +99,18 @@ void AnnounceMate(int value, uint64_t nodes) {
   if (value >= 32469 && value <= 32765) {
     int moves = (32768 - value) / 2;
     PrintMasked(DISPLAY_GENERAL, "\nmate in %d moves.\n\n", moves);
-    SendKibitz(KibitzMate, wtm, 0, 0, moves, nodes, 0, " ");
+    SendKibitz(KibitzMate, game_wtm, 0, 0, moves, nodes, 0, " ");
   } else if (value >= -32766 && value <= -32469) {
     int moves = (value + 32768) / 2;
     PrintMasked(DISPLAY_GENERAL, "\nmated in %d moves.\n\n", moves);
-    SendKibitz(KibitzMate, wtm, 0, 0, -moves, nodes, 0, " ");
+    SendKibitz(KibitzMate, game_wtm, 0, 0, -moves, nodes, 0, " ");
   }
 }
 
 void PrintMoveLine(const char* san) {
   int number = shared->move_number;
   if (xboard_mode) {
-    if (log_file != nullptr) std::fprintf(log_file, "%s(%d): %s\n", SideName(wtm), number, san);
+    if (log_file != nullptr) std::fprintf(log_file, "%s(%d): %s\n", SideName(game_wtm), number, san);
     // Straight out, unmasked and unlogged; the next masked line flushes it.
     std::printf("move %s\n", san);
     return;
@@ -122,7 +123,7 @@ void PrintMoveLine(const char* san) {
   std::fputs(ConsoleHighlightColors(), stdout);
   SoundAlarm();
   Speak(san);
-  PrintMasked(DISPLAY_GENERAL, "%s(%d): %s ", SideName(wtm), number, san);
+  PrintMasked(DISPLAY_GENERAL, "%s(%d): %s ", SideName(game_wtm), number, san);
   std::fputs(ConsoleNormalColors(), stdout);
   PrintMasked(DISPLAY_GENERAL, "\n");
 }
@@ -131,7 +132,7 @@ void PrintMoveLine(const char* san) {
 // then seeds the next search.
 void KeepPonderMove(SearchRecord* root) {
   PvLine& line = previous_pv;
-  if (line.pathl >= 2 && VerifyMoveLegal(root, 0, wtm ^ 1, line.path[2])) {
+  if (line.pathl >= 2 && VerifyMoveLegal(root, 0, game_wtm ^ 1, line.path[2])) {
     ponder_move = line.path[2];
     for (int i = 1; i <= line.pathl - 2; i++) line.path[i] = line.path[i + 2];
     int pathl = line.pathl - 2;
@@ -167,7 +168,7 @@ void FeedLearning(int value) {
 int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_move) {
   CheckPositionConsistency(root, "Main(1)", opponent_move);
   if (force_mode) return value;
-  shared->engine_side = wtm;
+  shared->engine_side = game_wtm;
 
   if (ponder_result == PonderFinished) {
     bool predicted = ponder_move != 0 && (opponent_move & kMoveFields) == (ponder_move & kMoveFields);
@@ -181,7 +182,7 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
     previous_pv.pathl = 0;
     previous_pv.depth = 0;
     position_copy = root->pos;
-    value = engine_search(wtm, SearchNormal, 0);
+    value = engine_search(game_wtm, SearchNormal, 0);
   }
   if (draw_offer_received) AnswerDrawOffer(value);
 
@@ -203,16 +204,16 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
   AnnounceMate(value, root->node_count);
 
   root->ply_status[kScratchPly] = root->ply_status[0];
-  ApplyMove(root, kScratchPly, move, wtm);
+  ApplyMove(root, kScratchPly, move, game_wtm);
   ReportDrawClaim(root, kScratchPly + 1, true, &value);
-  RetractMove(root, kScratchPly, move, wtm);
+  RetractMove(root, kScratchPly, move, game_wtm);
 
   ConsiderResignOrDrawOffer(root, value);
-  const MoveText san = SanOf(root, move, wtm);
+  const MoveText san = SanOf(root, move, game_wtm);
   PrintMoveLine(san.text);
   if (value == 32766) {
-    PrintMasked(PRINT_ALWAYS, wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-    std::strcpy(pgn_result, wtm ? "1-0" : "0-1");
+    PrintMasked(PRINT_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+    std::strcpy(pgn_result, game_wtm ? "1-0" : "0-1");
   }
 
   int used = ElapsedCentiseconds(shared->engine_start_time, shared->engine_end_time);
@@ -220,27 +221,27 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
   PrintMasked(DISPLAY_TIME, "              time used: %s\n", FormatTimeWide(static_cast<uint32_t>(used)));
   DeductMoveTime(used, kEngineClock);
 
-  WriteGameRecord(GameRecordIndex(shared->move_number, wtm), san.text);
+  WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), san.text);
   last_move_value = value;
-  PlayGameMove(root, move, wtm);
+  PlayGameMove(root, move, game_wtm);
   game_has_moves = 1;
   if (shared->time_limit > 300 && log_file != nullptr) PrintBoard(log_file, &root->pos);
 
   KeepPonderMove(root);
 
-  wtm ^= 1;
-  if (GameEndStatus(wtm) == 1) {
+  game_wtm ^= 1;
+  if (GameEndStatus(game_wtm) == 1) {
     PrintMasked(PRINT_ALWAYS, "1/2-1/2 {stalemate}\n");
     std::strcpy(pgn_result, "1/2-1/2");
   }
   if (book_move_played) {
     shared->moves_since_book = 0;
     predicted_moves++;
-    if (ponder_move != 0) CopyBounded(ponder_text, kTextSize, MoveToSan(root, 0, wtm, ponder_move));
+    if (ponder_move != 0) CopyBounded(ponder_text, kTextSize, MoveToSan(root, 0, game_wtm, ponder_move));
   } else {
     shared->moves_since_book++;
   }
-  if (wtm) shared->move_number++;
+  if (game_wtm) shared->move_number++;
   CheckPositionConsistency(root, "Main(2)", move);
 
   if (kibitz_level != 0) {

@@ -6,7 +6,7 @@
 // move, keeps the expected reply to ponder on and feeds book learning.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "commands/processor.h"
-#include "driver/game_files.h"
+#include "game/game_files.h"
 #include "driver/game_loop.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/records.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "base/record_setup.h"
+#include "records/shared.h"
 #include "driver/startup.h"
 #include "platform/process.h"
+#include "base/text_forms.h"
 
 namespace {
 

@@ -8,20 +8,20 @@
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "control/ponder.h"
-#include "driver/clock.h"
-#include "driver/draw_rules.h"
+#include "base/clock.h"
+#include "game/draw_rules.h"
 #include "driver/engine_turn.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "driver/text_forms.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 
 namespace {
 
-const char* SideName() { return wtm ? "White" : "Black"; }
+const char* SideName() { return game_wtm ? "White" : "Black"; }
 
 // The value handed to the engine's turn: from a ponder search, replaced by
 // the draw score after a claimed draw, or the engine's last search.
@@ -64,20 +64,20 @@ Move ReadOpponentMove() {
   token_count = SplitTokens(command_line, token_args, " \t;");
   char* text = token_args[0];
   if (std::strcmp(text, "usermove") == 0 && token_count > 1) text = token_args[1];
-  return ParseSanMove(RootRecord(), text, 0, wtm, 0, 0);
+  return ParseSanMove(RootRecord(), text, 0, game_wtm, 0, 0);
 }
 
 // Records, plays, checks for claims and charges the opponent's move.
 void PlayOpponentMove(Move move) {
   SearchRecord* root = RootRecord();
-  WriteGameRecord(GameRecordIndex(shared->move_number, wtm), MoveToSan(root, 0, wtm, move));
+  WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), MoveToSan(root, 0, game_wtm, move));
   std::fflush(history_file);
-  PlayGameMove(root, move, wtm);
+  PlayGameMove(root, move, game_wtm);
   last_opponent_move = move;
   game_has_moves = 1;
   ReportDrawClaim(root, 0, false, &loop_value);
-  wtm ^= 1;
-  if (wtm) shared->move_number++;
+  game_wtm ^= 1;
+  if (game_wtm) shared->move_number++;
   int used = ElapsedCentiseconds(shared->opponent_start_time, shared->opponent_end_time);
   if (used < 0) used = 0;
   if (!force_mode)
@@ -100,8 +100,8 @@ int OpponentTurn(Move* move) {
     bool line_waiting = false;
     if (ponder_result == PonderFinished) {
       loop_value = ponder_value;
-    } else if (!(shared->move_number == 1 && wtm)) {
-      ponder_result = ThinkOnOpponentTime(wtm);
+    } else if (!(shared->move_number == 1 && game_wtm)) {
+      ponder_result = ThinkOnOpponentTime(game_wtm);
       if (ponder_result == PonderHit) {
         loop_value = shared->previous_root_best;
         *move = ponder_move;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "board/tables.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "eval/king_safety.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "eval/evaluate.h"
 
 #include "board/keys.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "eval/development.h"
 #include "eval/king_safety.h"
 #include "eval/majors.h"
@@ -13,7 +13,7 @@
 #include "eval/passed.h"
 #include "eval/pawns.h"
 #include "eval/win_chance.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

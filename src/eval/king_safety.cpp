@@ -1,10 +1,10 @@
 #include "eval/king_safety.h"
 
 #include "board/tables.h"
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "board/tables.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "board/types.h"
+#include "records/types.h"
 
 // Plain masks: fixed sets, so they are constants.
 constexpr Bitboard non_rook_files_mask = 0x7e7e7e7e7e7e7e7eull;  // files b-g

@@ -1,7 +1,7 @@
 #include "eval/material.h"
 
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 

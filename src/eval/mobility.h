@@ -3,7 +3,7 @@
 // friendly batteries; a side's first two bishops are scored together.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "driver/pages.h"
+#include "base/pages.h"
 
 PawnHashSlot* pawn_hash_table = nullptr;
 uint32_t pawn_hash_mask = 0;

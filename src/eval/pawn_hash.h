@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eval/pawn_entry.h"
+#include "records/pawn_entry.h"
 
 struct PawnHashSlot {
   std::atomic<uint64_t> words[5];

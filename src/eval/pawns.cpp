@@ -6,7 +6,7 @@
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 const int32_t pawn_storm[2][8] = {{0, 0, 0, 1, 2, 3, 0, 0}, {0, 0, 3, 2, 1, 0, 0, 0}};
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eval/pawn_entry.h"
+#include "records/pawn_entry.h"
 
 struct SearchRecord;
 

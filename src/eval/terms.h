@@ -1,7 +1,7 @@
 // The table of tunable evaluation terms: 256 numbered rows, each a text and
 // a value array the stages read directly. Two-coloured arrays are stored as
 // [Black][White] pairs; the row points at the White half, and
-// RebuildDerivedEvalTables derives the Black halves and the king-safety
+// RebuildDerivedEvalTables (eval/term_edit.h) derives the Black halves and the king-safety
 // table, so every edit of a row must be followed by it.
 #pragma once
 
@@ -96,14 +96,7 @@ extern int32_t development_not_castled;
 // Number of values a row holds (1 for a one-value row, 0 for section and empty rows).
 int TermValueCount(int row);
 
-// Replaces the values of one row, given in the order the listing shows them
-// (rank 8 first for a board), then rebuilds the derived tables. Returns 1, or
-// 0 with nothing changed when the row holds no values or count is not its size.
-int SetTermValues(int row, const int32_t* values, int count);
-
 // Prints one row's value array to standard output; nothing for size 0.
 void PrintTermValues(const int32_t* values, int32_t size);
 
-// Black halves of the two-coloured arrays from the White halves, then the king-safety table.
-void RebuildDerivedEvalTables();
 void ComputeKingSafetyTable();

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "board/tables.h"
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool CannotWin(const PositionRecord& pos, int s, const Material& me, const Mater
     if (!right_file) {
       const int file = (me.pawn_set & file_mask[0]) ? 0 : 7;
       const int corner = s == kWhite ? 56 + file : file;
-      const bool i_move = (wtm == 1) == (s == kWhite);
+      const bool i_move = (game_wtm == 1) == (s == kWhite);
       const int his_distance = KingDistance(his_king, corner) - (i_move ? 0 : 1);
       if (his_distance <= 1) return true;
       const Bitboard on_file = me.pawn_set & file_mask[file];

@@ -17,7 +17,7 @@ extern const std::array<uint8_t, 64> bishop_corner_light;  // min(99, 30 + 10 |f
 extern const std::array<uint8_t, 64> lone_king_centre;     // 100 in the centre .. 200 in a corner
 
 // 0..3. The rook-pawn test takes its tempo from the game's side to move
-// (the global wtm), not from the evaluated position.
+// (game_wtm), not from the evaluated position.
 int WinChanceFlags(const SearchRecord* record);
 
 // Final score (White's view) of a position without pawns in which a side has

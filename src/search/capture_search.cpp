@@ -3,11 +3,11 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "eval/evaluate.h"
 #include "search/move_select.h"
 #include "search/pv_lines.h"
-#include "search/record.h"
+#include "records/search_record.h"
 
 namespace {
 constexpr int kOrderScoreCapacity = sizeof(SearchRecord::order_score) / sizeof(int32_t);

@@ -1,6 +1,6 @@
 #include "search/draws.h"
 
-#include "search/record.h"
+#include "records/search_record.h"
 
 int DetectRepetitionDraw(const SearchRecord* record, int ply, int wtm) {
   const int fifty = record->ply_status[ply].fifty_count;

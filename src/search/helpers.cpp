@@ -4,16 +4,17 @@
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
-#include "control/root_pick.h"
-#include "driver/globals.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "search/root_pick.h"
+#include "records/globals.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "platform/numa.h"
 #include "platform/threads.h"
 #include "search/interior_search.h"
 #include "search/move_select.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/smp.h"
+#include "search/split_hook.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ bool helper_launched[kMaxThreads];
 inline int ConfiguredThreads() { return std::clamp<int>(shared->max_threads, 1, kMaxThreads); }
 
 inline bool SplitStopped(const SearchRecord* block) { return shared->stop_now || block->stop; }
-
-// A helper leaving its top level: it no longer counts and is never given work.
-void LeaveIdleLoop(int t) {
-  SpinLock(shared->lock_smp);
-  --shared->running_threads;
-  --shared->initialized_threads;
-  thread_state[t].store(kThreadEnded, std::memory_order_relaxed);
-  SpinUnlock(shared->lock_smp);
-}
 
 void JoinHelper(int t) {
   JoinThread(helper_handles[t]);
@@ -102,6 +94,8 @@ void MergeBlock(SearchRecord* parent, SearchRecord* block, int t, int value) {
   SpinUnlock(shared->lock_smp);
 }
 
+}  // namespace
+
 // Thread t's share of a split node: the node's remaining moves, one at a
 // time, each searched as the interior search searches a later move, with
 // the block's own alpha. Root moves also get their node counts and report
@@ -163,6 +157,8 @@ void SearchSplitPoint(SearchRecord* block, int t) {
   MergeBlock(parent, block, t, alpha);
 }
 
+namespace {
+
 // Threads that have left their idle loop are joined, so none lingers.
 void JoinEndedHelpers() {
   for (int t = 1; t < kMaxThreads; ++t) {
@@ -208,49 +204,6 @@ int HelperThreadMain(int t) {
 
 void WaitForHelperThreads() {
   while (!AllHelpersReady()) SpinPause();
-}
-
-int HelperIdleLoop(int t, SearchRecord* waiting) {
-  for (;;) {
-    // 1-2. Idle until work comes, the waited split point is finished, or
-    // (at a helper's top level only) the helpers are told to quit.
-    SpinLock(shared->lock_smp);
-    ++shared->idle_threads;
-    SpinUnlock(shared->lock_smp);
-    if (waiting == kNoWork) {
-      while (shared->thread_work[t] == kNoWork && !shared->quit_threads) SpinPause();
-      // 3.
-      if (shared->quit_threads) {
-        LeaveIdleLoop(t);
-        return 0;
-      }
-    } else {
-      while (waiting->worker_count != 0 && shared->thread_work[t] == kNoWork) SpinPause();
-    }
-
-    // 4. The claim is made under the lock, which also makes the block's
-    // contents visible.
-    SpinLock(shared->lock_smp);
-    if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = waiting;
-    --shared->idle_threads;
-    SearchRecord* work = shared->thread_work[t];
-    if (work == ThreadEndMark() && waiting != kNoWork) {
-      // Only a helper at its top level can end; a thread waiting for its own
-      // split point keeps waiting.
-      shared->thread_work[t] = kNoWork;
-      work = kNoWork;
-    }
-    SpinUnlock(shared->lock_smp);
-
-    // 5-7.
-    if (work == kNoWork) continue;
-    if (work == waiting) return 0;
-    if (work == ThreadEndMark()) {
-      LeaveIdleLoop(t);
-      return 0;
-    }
-    SearchSplitPoint(work, t);
-  }
 }
 
 void StartHelperThreads() {

@@ -1,7 +1,6 @@
 // The helper threads of the parallel search: their start (on the next NUMA
-// node, with their SMP blocks on that node), the idle loop in which every
-// thread without work waits for a split point to hand it a block, the search
-// of a block's share of a split node, and the end of the helpers after a
+// node, with their SMP blocks on that node), the search of a block's share
+// of a split node (search/split_hook.h), and the end of the helpers after a
 // search or when the thread count falls.
 #pragma once
 
@@ -13,12 +12,6 @@ int HelperThreadMain(int t);
 
 // Returns when every thread number below max_threads has prepared its blocks.
 void WaitForHelperThreads();
-
-// The wait of thread t for work: `waiting` is the split point the thread
-// created and waits for (it returns once every block of it is merged), or
-// null at a helper's top level (it returns when the helper must end). Blocks
-// handed to the thread meanwhile are searched and merged from here.
-int HelperIdleLoop(int t, SearchRecord* waiting);
 
 // Before a search: starts every missing helper below max_threads ("starting
 // thread %d"), restarting numbers whose thread has ended, and waits until all

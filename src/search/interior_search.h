@@ -6,7 +6,7 @@
 // also polls the clock and the input from here.
 #pragma once
 
-#include "board/types.h"
+#include "records/types.h"
 
 struct SearchRecord;
 

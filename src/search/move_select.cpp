@@ -6,8 +6,8 @@
 #include "board/evasions.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "board/movegen.h"
-#include "board/types.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/search_record.h"
 
 // Selection phases (next_status[ply].phase) and the values the selectors return.
 constexpr int PHASE_HASH_MOVE = 1;

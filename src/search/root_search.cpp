@@ -2,12 +2,12 @@
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
-#include "control/root_pick.h"
-#include "driver/shared.h"
+#include "search/root_pick.h"
+#include "records/shared.h"
 #include "search/capture_search.h"
 #include "search/interior_search.h"
 #include "search/move_select.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/settings.h"
 #include "search/smp.h"
 

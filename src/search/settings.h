@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/relaxed.h"
+#include "records/relaxed.h"
 
 extern Relaxed<int32_t> extension_check;   // a move that gives check (initial 4)
 extern Relaxed<int32_t> extension_onerep;  // the only reply to a check (initial 3)

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/output.h"
-#include "driver/pages.h"
-#include "search/helpers.h"
+#include "base/output.h"
+#include "base/pages.h"
+#include "platform/threads.h"
+#include "search/split_hook.h"
 
 std::atomic<int> thread_state[kMaxThreads];
 int32_t block_warning_count = 0;
@@ -300,4 +301,59 @@ RootMoveEntry* FindRootEntry(Move move) {
     if (shared->root_list[i].move == move) return &shared->root_list[i];
   }
   return nullptr;
+}
+
+namespace {
+
+// A helper leaving its top level: it no longer counts and is never given work.
+void LeaveIdleLoop(int t) {
+  SpinLock(shared->lock_smp);
+  --shared->running_threads;
+  --shared->initialized_threads;
+  thread_state[t].store(kThreadEnded, std::memory_order_relaxed);
+  SpinUnlock(shared->lock_smp);
+}
+
+}  // namespace
+
+int HelperIdleLoop(int t, SearchRecord* waiting) {
+  for (;;) {
+    // Idle until work comes, the waited split point is finished, or (at a
+    // helper's top level only) the helpers are told to quit.
+    SpinLock(shared->lock_smp);
+    ++shared->idle_threads;
+    SpinUnlock(shared->lock_smp);
+    if (waiting == kNoWork) {
+      while (shared->thread_work[t] == kNoWork && !shared->quit_threads) SpinPause();
+      if (shared->quit_threads) {
+        LeaveIdleLoop(t);
+        return 0;
+      }
+    } else {
+      while (waiting->worker_count != 0 && shared->thread_work[t] == kNoWork) SpinPause();
+    }
+
+    // Claim the work under the lock, which also makes the block's contents
+    // visible.
+    SpinLock(shared->lock_smp);
+    if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = waiting;
+    --shared->idle_threads;
+    SearchRecord* work = shared->thread_work[t];
+    if (work == ThreadEndMark() && waiting != kNoWork) {
+      // Only a helper at its top level can end; a thread waiting for its own
+      // split point keeps waiting.
+      shared->thread_work[t] = kNoWork;
+      work = kNoWork;
+    }
+    SpinUnlock(shared->lock_smp);
+
+    // Nothing yet, the own split point finished, the end mark, or a block to search.
+    if (work == kNoWork) continue;
+    if (work == waiting) return 0;
+    if (work == ThreadEndMark()) {
+      LeaveIdleLoop(t);
+      return 0;
+    }
+    SearchSplitPoint(work, t);
+  }
 }

@@ -14,8 +14,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 
 // thread_work values besides a record: no work (the thread is idle and may
 // be given a block) and the mark that tells a helper thread to end. A free
@@ -76,3 +76,9 @@ void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int la
 // The root entry of `move`, found by its move word (entries move while a
 // root split re-orders the list); null when the move is not in the list.
 RootMoveEntry* FindRootEntry(Move move);
+
+// The wait of thread t for work: `waiting` is the split point the thread
+// created and waits for (it returns once every block of it is merged), or
+// null at a helper's top level (it returns when the helper must end). Blocks
+// handed to the thread meanwhile are searched and merged from here.
+int HelperIdleLoop(int t, SearchRecord* waiting);

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "board/tables.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "base/output.h"
+#include "records/shared.h"
 #include "platform/memory.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/settings.h"
 
 TransBucket* trans_table = nullptr;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "driver/relaxed.h"
+#include "records/relaxed.h"
 
 struct SearchRecord;
 

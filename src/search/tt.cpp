@@ -1,6 +1,6 @@
 #include "search/tt.h"
 
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "eval/pawn_hash.h"
 #include "search/trans_table.h"
 

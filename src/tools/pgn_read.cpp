@@ -6,10 +6,11 @@
 
 #include "board/san_read.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "base/text_forms.h"
 
 int32_t play_percentage = 0;
 

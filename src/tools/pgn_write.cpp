@@ -5,9 +5,9 @@
 #include <string>
 
 #include "board/fen.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void WritePgnGame(FILE* stream) {
   WriteTag(stream, "BlackElo", pgn_black_elo);
   WriteTag(stream, "Result", pgn_result);
 
-  const int record_count = 2 * shared->move_number - wtm - 1;
+  const int record_count = 2 * shared->move_number - game_wtm - 1;
   const bool black_first = BeganWithBlack(record_count);
   if (initial_position[0] != '\0' || black_first) {
     WriteTag(stream, "FEN", initial_position[0] != '\0' ? initial_position : kBlackToMoveStartFen);

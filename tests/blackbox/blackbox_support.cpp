@@ -57,12 +57,12 @@ TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::stri
   // A hung engine fails its test instead of stalling the whole suite.
   std::string command = "cd " + Quote(path_) + " && cat .stdin | timeout -k 5 180 env -i";
   for (const char* keep : {"PATH", "HOME"})
-    if (const char* value = std::getenv(keep)) command += " " + std::string(keep) + "=" + Quote(value);
+    if (const char* value = std::getenv(keep)) command.append(" ").append(keep).append("=").append(Quote(value));
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
-    if (const char* options = std::getenv(keep)) command += " " + std::string(keep) + "=" + Quote(options);
-  for (const auto& [name, value] : environment) command += " " + name + "=" + Quote(value);
-  command += " " + Quote(TOLVAR_BINARY);
-  for (const std::string& word : words) command += " " + Quote(word);
+    if (const char* options = std::getenv(keep)) command.append(" ").append(keep).append("=").append(Quote(options));
+  for (const auto& [name, value] : environment) command.append(" ").append(name).append("=").append(Quote(value));
+  command.append(" ").append(Quote(TOLVAR_BINARY));
+  for (const std::string& word : words) command.append(" ").append(Quote(word));
   command += " > .stdout 2> .stderr; echo $? > .rc";
   std::system(command.c_str());
   TolvarRun run;

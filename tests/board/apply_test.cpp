@@ -17,7 +17,7 @@
 #include "board/keys.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "board_fixture.h"
 #include "test_support.h"
 

@@ -13,9 +13,10 @@
 #include "board/apply.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "board_fixture.h"
 #include "test_support.h"
+#include "board/move_candidates.h"
 
 namespace {
 

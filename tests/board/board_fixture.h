@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board/position.h"
-#include "board/types.h"
-#include "search/record.h"
+#include "records/types.h"
+#include "records/search_record.h"
 
 // "e4" -> 28.
 inline int Sq(const char* name) { return MakeSquare(name[1] - '1', name[0] - 'a'); }

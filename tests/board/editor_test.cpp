@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/validate.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "notation_test_support.h"
 
 namespace {
@@ -87,13 +87,13 @@ TEST(EditCommand, ScriptedSessionsSetUpTheIntendedPosition) {
   for (const EditCase& c : kEditCases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(SetBoard(c.before));
-    const int side = wtm;
+    const int side = game_wtm;
     const std::string printed = RunEditor(c.script);
     EXPECT_EQ(CurrentFen(), c.fen_after);
     if (c.printed) {
       EXPECT_EQ(printed, c.printed);
     }
-    EXPECT_EQ(wtm, side);
+    EXPECT_EQ(game_wtm, side);
     // The finished record agrees with its board (the validator ends the
     // program otherwise).
     CheckPositionConsistency(RootRecord(), "edit", 0);

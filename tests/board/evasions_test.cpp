@@ -21,8 +21,8 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "board_fixture.h"
 #include "test_support.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "board/position.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {
@@ -69,7 +69,7 @@ class FenTest : public testing::Test {
   bool HoldsNormalStart() const {
     const SearchRecord* record = RootRecord();
     return std::memcmp(&start_, &record->pos, sizeof start_) == 0 &&
-           std::memcmp(&start_status_, &record->ply_status[0], sizeof start_status_) == 0 && wtm == 1;
+           std::memcmp(&start_status_, &record->ply_status[0], sizeof start_status_) == 0 && game_wtm == 1;
   }
 
   PositionRecord start_;
@@ -165,7 +165,7 @@ TEST_F(FenTest, TableOfTexts) {
       EXPECT_EQ(record->ply_status[0].castle[kBlack], c.castle_black);
       EXPECT_EQ(record->ply_status[0].castle[kWhite], c.castle_white);
       EXPECT_EQ(record->ply_status[0].fifty_count, 0);
-      EXPECT_EQ(wtm, SplitBlanks(c.fen)[1] == "w" ? 1 : 0);
+      EXPECT_EQ(game_wtm, SplitBlanks(c.fen)[1] == "w" ? 1 : 0);
     } else {
       const std::string placement = SplitBlanks(c.fen)[0];
       EXPECT_NE(output.find("bad string = \"" + placement + "\"\n"), std::string::npos) << output;
@@ -216,14 +216,14 @@ TEST_F(FenTest, InitialPositionTextIsTheStart) {
   const SearchRecord* record = RootRecord();
   EXPECT_EQ(record->pos.board[7], kRook);
   EXPECT_EQ(record->ply_status[0].castle[kWhite], 1);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
 
   // A rejected text falls back to the initial position, not the normal start.
   const std::string output = SetFen("8/8/8/8/8/8/8/8 w");
   EXPECT_NE(output.find(kIllegalLine), std::string::npos);
   EXPECT_EQ(record->pos.board[7], kRook);
   EXPECT_EQ(record->pos.board[60], -kKing);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
 }
 
 TEST_F(FenTest, UnusableInitialPositionGivesTheNormalStart) {

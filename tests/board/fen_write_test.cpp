@@ -29,7 +29,7 @@ struct GamePosition {
   int side;
 };
 
-GamePosition Snapshot() { return {RootRecord()->pos, RootRecord()->ply_status[0], wtm}; }
+GamePosition Snapshot() { return {RootRecord()->pos, RootRecord()->ply_status[0], game_wtm}; }
 
 bool SamePosition(const GamePosition& a, const GamePosition& b) {
   return std::memcmp(&a.pos, &b.pos, sizeof a.pos) == 0 && std::memcmp(&a.status, &b.status, sizeof a.status) == 0 &&
@@ -48,7 +48,7 @@ uint64_t Perft(int depth) {
   root->ply_status[1] = root->ply_status[0];
   root->move_list_end[0] = root->move_list;
   leaf_count = 0;
-  CountLeafNodes(root, 1, depth, wtm);
+  CountLeafNodes(root, 1, depth, game_wtm);
   return leaf_count;
 }
 
@@ -156,7 +156,7 @@ TEST(FlipPosition, MirrorsTheEnPassantSquare) {
   FlipPosition(RootRecord());
   EXPECT_EQ(CurrentFen(), "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6");
   EXPECT_EQ(Perft(2), before);
-  EXPECT_NE(FindMove(RootRecord(), 0, wtm, "d5e6"), 0u);
+  EXPECT_NE(FindMove(RootRecord(), 0, game_wtm, "d5e6"), 0u);
   CheckPositionConsistency(RootRecord(), "flip", 0);
 }
 
@@ -187,7 +187,7 @@ TEST(FlopPosition, TwiceIsTheIdentityWithoutCastlingRights) {
     if (had_rights) {
       EXPECT_EQ(std::memcmp(before.pos.board, RootRecord()->pos.board, 64), 0);
       EXPECT_EQ(before.status.ep_square, RootRecord()->ply_status[0].ep_square);
-      EXPECT_EQ(before.side, wtm);
+      EXPECT_EQ(before.side, game_wtm);
     } else {
       EXPECT_TRUE(SamePosition(before, Snapshot()));
       tested++;

@@ -19,7 +19,7 @@
 #include "board/attack_tests.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "board_fixture.h"
 #include "test_support.h"
 

@@ -21,8 +21,8 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {
@@ -76,7 +76,7 @@ SearchRecord* SetPosition(const std::string& fen) {
 uint64_t Perft(SearchRecord* record, int depth) {
   leaf_count = 0;
   leaf_count_incomplete = 0;
-  CountLeafNodes(record, 1, depth, wtm);
+  CountLeafNodes(record, 1, depth, game_wtm);
   EXPECT_EQ(leaf_count_incomplete, 0);
   return leaf_count;
 }
@@ -116,8 +116,8 @@ TEST_F(PerftTest, PublishedCountsOfEveryPosition) {
 TEST_F(PerftTest, CountsAddUpWithoutReset) {
   SearchRecord* record = SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   leaf_count = 0;
-  CountLeafNodes(record, 1, 2, wtm);
-  CountLeafNodes(record, 1, 3, wtm);
+  CountLeafNodes(record, 1, 2, game_wtm);
+  CountLeafNodes(record, 1, 3, game_wtm);
   EXPECT_EQ(leaf_count, 400u + 8902u);
 }
 
@@ -130,9 +130,9 @@ TEST_F(PerftTest, InCheckDepthOneCountsTheEvasions) {
   };
   for (const char* fen : fens) {
     SearchRecord* record = SetPosition(fen);
-    ASSERT_TRUE(IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) << fen;
+    ASSERT_TRUE(IsSquareAttackedBy(record, record->pos.king_square[game_wtm], game_wtm ^ 1)) << fen;
     Move evasions[kMaxEvasionMoves];
-    const Move* end = GenerateEvasionMoves(record, 1, wtm, evasions);
+    const Move* end = GenerateEvasionMoves(record, 1, game_wtm, evasions);
     EXPECT_EQ(Perft(record, 1), static_cast<uint64_t>(end - evasions)) << fen;
   }
 }
@@ -143,7 +143,7 @@ TEST_F(PerftTest, EnPassantThatExposesTheKingIsGeneratedButNotCounted) {
   SearchRecord* record = SetPosition("8/8/8/K2pP2q/8/8/8/7k w - d6");
   ASSERT_EQ(record->ply_status[1].ep_square, 43);
   Move list[kMaxGeneratedMoves];
-  Move* end = GenerateCaptureMoves(record, 1, wtm, list);
+  Move* end = GenerateCaptureMoves(record, 1, game_wtm, list);
   EXPECT_NE(std::find(list, end, MakeMove(36, 43, kPawn, kPawn)), end);
   EXPECT_EQ(Perft(record, 1), 6u);
 }
@@ -183,7 +183,7 @@ TEST_F(PerftTest, RefusesDepthsBeyondThePerPlyArrays) {
   for (int depth : {0, -1, 65, 1000}) {
     leaf_count = 7;
     leaf_count_incomplete = 0;
-    CountLeafNodes(record, 1, depth, wtm);
+    CountLeafNodes(record, 1, depth, game_wtm);
     EXPECT_EQ(leaf_count, 7u) << depth;
     EXPECT_EQ(leaf_count_incomplete, 1) << depth;
   }
@@ -198,7 +198,7 @@ TEST_F(PerftTest, StopsWhenTheMoveListHasNoRoomForANode) {
   record->move_list_end[0] = record->move_list + kMoveListSize - kMaxGeneratedMoves + 1;
   leaf_count = 0;
   leaf_count_incomplete = 0;
-  CountLeafNodes(record, 1, 1, wtm);
+  CountLeafNodes(record, 1, 1, game_wtm);
   EXPECT_EQ(leaf_count, 0u);
   EXPECT_EQ(leaf_count_incomplete, 1);
 
@@ -215,8 +215,8 @@ TEST_F(PerftTest, CrowdedPositionsStayWithinTheNodeBound) {
   for (const char* fen : fens) {
     SearchRecord* record = SetPosition(fen);
     Move list[kMaxGeneratedMoves + 256];
-    Move* end = GenerateCaptureMoves(record, 1, wtm, list);
-    end = GenerateQuietMoves(record, 1, wtm, end);
+    Move* end = GenerateCaptureMoves(record, 1, game_wtm, list);
+    end = GenerateQuietMoves(record, 1, game_wtm, end);
     EXPECT_LE(end - list, kMaxGeneratedMoves) << fen;
     EXPECT_GT(end - list, 100) << fen;
   }
@@ -331,7 +331,7 @@ TEST_F(PerftTest, IncrementalStateRestoreAndEvasionsOverThePerftTrees) {
     SearchRecord* record = SetPosition(line.fen);
     const int depth = DepthWithin(line, budget);
     TreeChecker checker(record);
-    EXPECT_EQ(checker.Walk(1, depth, wtm), line.counts[depth - 1]) << line.fen;
+    EXPECT_EQ(checker.Walk(1, depth, game_wtm), line.counts[depth - 1]) << line.fen;
     in_check_nodes += checker.in_check_nodes();
   }
   // The trees are rich in checks; a walk that found none checked nothing.
@@ -360,7 +360,7 @@ TEST_F(PerftTest, EvasionsInCraftedCheckPositions) {
     SCOPED_TRACE(fen);
     SearchRecord* record = SetPosition(fen);
     TreeChecker checker(record);
-    checker.Walk(1, RunningSanitized() ? 2 : 3, wtm);
+    checker.Walk(1, RunningSanitized() ? 2 : 3, game_wtm);
   }
 }
 

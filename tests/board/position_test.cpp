@@ -11,7 +11,7 @@
 
 #include "board/keys.h"
 #include "board/tables.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "board/coord_read.h"
 #include "notation_test_support.h"
+#include "board/move_candidates.h"
 
 namespace {
 
@@ -122,11 +123,11 @@ TEST(ParseSanMove, ReadsEveryAcceptedFormAndReportsTheRest) {
     char text[128];
     std::strcpy(text, c.text);
     testing::internal::CaptureStdout();
-    const Move move = ParseSanMove(root, text, 0, wtm, 0, 0);
+    const Move move = ParseSanMove(root, text, 0, game_wtm, 0, 0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(move == 0 ? std::string() : MoveCoords(move), c.expected);
     if (move != 0) {
-      EXPECT_EQ(move, FindMove(root, 0, wtm, c.expected)) << "move word with every field set";
+      EXPECT_EQ(move, FindMove(root, 0, game_wtm, c.expected)) << "move word with every field set";
     }
     EXPECT_EQ(printed, c.message);
     EXPECT_EQ(std::memcmp(&before, &root->pos, sizeof before), 0) << "the position is unchanged";
@@ -139,7 +140,7 @@ TEST(ParseSanMove, SilentReadingPrintsNothing) {
     char buffer[128];
     std::strcpy(buffer, text);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ParseSanMove(RootRecord(), buffer, 0, wtm, 1, 0), 0u);
+    EXPECT_EQ(ParseSanMove(RootRecord(), buffer, 0, game_wtm, 1, 0), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   }
 }
@@ -152,25 +153,25 @@ TEST(ParseSanMove, OverlongInputStaysInsideItsBuffers) {
   text += "f3";
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
-  EXPECT_EQ(ParseSanMove(RootRecord(), buffer.data(), 0, wtm, 1, 0), 0u);
+  EXPECT_EQ(ParseSanMove(RootRecord(), buffer.data(), 0, game_wtm, 1, 0), 0u);
   std::fill(std::begin(ponder_legal_moves), std::end(ponder_legal_moves), 0u);
   ponder_legal_moves[0] = MakeMove(12, 28, kPawn);
   ponder_legal_count = 1 << 20;
   char e4[128] = "e4";
-  EXPECT_EQ(ParseSanMove(RootRecord(), e4, 0, wtm, 1, 1), ponder_legal_moves[0]);
+  EXPECT_EQ(ParseSanMove(RootRecord(), e4, 0, game_wtm, 1, 1), ponder_legal_moves[0]);
   ponder_legal_count = 0;
 }
 
 TEST(ParseSanMove, CutsAnnotationMarksOffTheCallersText) {
   ASSERT_TRUE(SetBoard(kStart));
   char text[128] = "e4!?";
-  EXPECT_NE(ParseSanMove(RootRecord(), text, 0, wtm, 1, 0), 0u);
+  EXPECT_NE(ParseSanMove(RootRecord(), text, 0, game_wtm, 1, 0), 0u);
   EXPECT_STREQ(text, "e4");
   char other[128] = "Nf3?!";
-  EXPECT_NE(ParseSanMove(RootRecord(), other, 0, wtm, 1, 0), 0u);
+  EXPECT_NE(ParseSanMove(RootRecord(), other, 0, game_wtm, 1, 0), 0u);
   EXPECT_STREQ(other, "Nf3");
   char coordinates[128] = "e2e4!";
-  EXPECT_NE(ParseSanMove(RootRecord(), coordinates, 0, wtm, 1, 0), 0u);
+  EXPECT_NE(ParseSanMove(RootRecord(), coordinates, 0, game_wtm, 1, 0), 0u);
   EXPECT_STREQ(coordinates, "e2e4");
 }
 
@@ -179,7 +180,7 @@ TEST(ParseSanMove, LeavesScratchPlyWithThePlysStatus) {
   SearchRecord* root = RootRecord();
   root->ply_status[kScratchPly] = PlyStatus{0, {0, 0}, 0};
   char text[128] = "O-O";
-  EXPECT_NE(ParseSanMove(root, text, 0, wtm, 1, 0), 0u);
+  EXPECT_NE(ParseSanMove(root, text, 0, game_wtm, 1, 0), 0u);
   EXPECT_EQ(root->ply_status[kScratchPly].castle[kWhite], 3);
   EXPECT_EQ(root->ply_status[kScratchPly].castle[kBlack], 3);
 }
@@ -245,7 +246,7 @@ TEST(ParseCoordinateMove, EmptyTextIsNoMove) {
   ASSERT_TRUE(SetBoard(kStart));
   char text[128] = "";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ParseCoordinateMove(RootRecord(), text, 0, wtm, 0, 0), 0u);
+  EXPECT_EQ(ParseCoordinateMove(RootRecord(), text, 0, game_wtm, 0, 0), 0u);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

@@ -56,25 +56,25 @@ TEST(MoveToSan, WritesTheShortestTextWithCheckAndMateMarks) {
     SCOPED_TRACE(std::string(c.fen) + " : " + c.coords);
     ASSERT_TRUE(SetBoard(c.fen));
     SearchRecord* root = RootRecord();
-    const Move move = FindMove(root, 0, wtm, c.coords);
+    const Move move = FindMove(root, 0, game_wtm, c.coords);
     ASSERT_NE(move, 0u);
     const PositionRecord before = root->pos;
     const PlyStatus status = root->ply_status[0];
-    const int side = wtm;
-    EXPECT_STREQ(MoveToSan(root, 0, wtm, move), c.san);
+    const int side = game_wtm;
+    EXPECT_STREQ(MoveToSan(root, 0, game_wtm, move), c.san);
     long_output = 1;
-    EXPECT_STREQ(MoveToSan(root, 0, wtm, move), c.long_form);
+    EXPECT_STREQ(MoveToSan(root, 0, game_wtm, move), c.long_form);
     long_output = 0;
     EXPECT_EQ(std::memcmp(&before, &root->pos, sizeof before), 0);
     EXPECT_EQ(std::memcmp(&status, &root->ply_status[0], sizeof status), 0);
-    EXPECT_EQ(wtm, side);
+    EXPECT_EQ(game_wtm, side);
   }
 }
 
 TEST(MoveToSan, NullMoveAndResultBuffer) {
   ASSERT_TRUE(SetBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
-  EXPECT_STREQ(MoveToSan(RootRecord(), 0, wtm, 0), "null");
-  const char* text = MoveToSan(RootRecord(), 0, wtm, FindMove(RootRecord(), 0, wtm, "e2e4"));
+  EXPECT_STREQ(MoveToSan(RootRecord(), 0, game_wtm, 0), "null");
+  const char* text = MoveToSan(RootRecord(), 0, game_wtm, FindMove(RootRecord(), 0, game_wtm, "e2e4"));
   EXPECT_EQ(text, san_text) << "the result is san_text itself";
 }
 
@@ -164,7 +164,7 @@ TEST(MoveToSan, ReadsBackEveryMoveOfThePerftTrees) {
     SCOPED_TRACE(fen);
     ASSERT_TRUE(SetBoard(fen));
     WalkCounts counts;
-    CheckTree(RootRecord(), 0, depth, wtm, counts);
+    CheckTree(RootRecord(), 0, depth, game_wtm, counts);
     EXPECT_EQ(counts.failures, 0);
     total += counts.moves;
   }
@@ -236,17 +236,17 @@ TEST(MoveToSan, ReproducesEveryMoveOfTheGameCollection) {
       SCOPED_TRACE("game " + std::to_string(g + 1) + " move " + token);
       char text[128];
       std::strcpy(text, token.c_str());
-      const Move move = ParseSanMove(root, text, 0, wtm, 1, 0);
+      const Move move = ParseSanMove(root, text, 0, game_wtm, 1, 0);
       ASSERT_NE(move, 0u);
-      ASSERT_EQ(FindMove(root, 0, wtm, MoveCoords(move)), move) << "a legal move";
-      ASSERT_STREQ(MoveToSan(root, 0, wtm, move), token.c_str());
+      ASSERT_EQ(FindMove(root, 0, game_wtm, MoveCoords(move)), move) << "a legal move";
+      ASSERT_STREQ(MoveToSan(root, 0, game_wtm, move), token.c_str());
       // Played as the game loop plays it.
-      ApplyMove(root, 0, move, wtm);
+      ApplyMove(root, 0, move, game_wtm);
       if (root->ply_status[1].fifty_count == 0) root->repetition_count[0] = root->repetition_count[1] = 0;
       for (int side = 0; side < 2; side++)
         if (root->ply_status[1].castle[side] < 0) root->ply_status[1].castle[side] = 0;
       root->ply_status[0] = root->ply_status[1];
-      wtm = 1 - wtm;
+      game_wtm = 1 - game_wtm;
       CheckPositionConsistency(root, "Main(1)", move);
       moves++;
     }

@@ -150,9 +150,9 @@ TEST(CheckPositionConsistency, ConsistentPositionsReturnSilently) {
     testing::internal::CaptureStdout();
     CheckPositionConsistency(root, "Main(1)", 0);
     // Every move made and taken back leaves the record consistent.
-    for (Move move : LegalMoves(root, 0, wtm)) {
-      ApplyMove(root, 0, move, wtm);
-      RetractMove(root, 0, move, wtm);
+    for (Move move : LegalMoves(root, 0, game_wtm)) {
+      ApplyMove(root, 0, move, game_wtm);
+      RetractMove(root, 0, move, game_wtm);
       CheckPositionConsistency(root, "Main(2)", move);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "commands/processor.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "base/input.h"
+#include "records/shared.h"
 
 inline std::string RunLine(const std::string& line) {
   std::snprintf(command_line, kLineSize, "%s", line.c_str());

@@ -9,14 +9,14 @@
 #include "board/fen.h"
 #include "board/fen_write.h"
 #include "commands/processor.h"
-#include "driver/game_clock.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "game/game_clock.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct EditFixture : testing::Test {
     input_source = stdin;
     initial_position[0] = '\0';
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     shared->control_moves = 40;
     shared->second_control_moves = 20;
@@ -53,7 +53,7 @@ struct EditFixture : testing::Test {
     force_mode = 0;
     shared->thinking = 0;
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     shared->control_moves = 60;
     shared->second_control_moves = 30;
@@ -63,12 +63,12 @@ struct EditFixture : testing::Test {
     for (const char* text : moves) {
       char copy[16];
       std::strcpy(copy, text);
-      Move move = ParseSanMove(RootRecord(), copy, 0, wtm, 1, 0);
+      Move move = ParseSanMove(RootRecord(), copy, 0, game_wtm, 1, 0);
       ASSERT_NE(move, 0u) << text;
-      WriteGameRecord(GameRecordIndex(shared->move_number, wtm), MoveToSan(RootRecord(), 0, wtm, move));
-      PlayGameMove(RootRecord(), move, wtm);
-      wtm ^= 1;
-      if (wtm) shared->move_number++;
+      WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), MoveToSan(RootRecord(), 0, game_wtm, move));
+      PlayGameMove(RootRecord(), move, game_wtm);
+      game_wtm ^= 1;
+      if (game_wtm) shared->move_number++;
     }
   }
 };
@@ -81,19 +81,19 @@ TEST_F(EditFixture, UndoAndRemoveReplayTheRecord) {
   Play({"e4", "e5"});
   EXPECT_EQ(Exec("undo"), "NOTICE: 40 moves to next time control\n");
   EXPECT_EQ(Fen(), kAfterE4);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 1);
   Exec("undo");
   EXPECT_EQ(Fen(), kStart);
   // The taken-back plies stay in the file: reset plays them again.
   Exec("reset 2");
   EXPECT_EQ(shared->move_number, 2);
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(RootRecord()->pos.board[36], -kPawn);
   Play({"Nf3"});
   Exec("remove");
   EXPECT_EQ(Fen(), kAfterE4);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 1);
 }
 
@@ -104,7 +104,7 @@ TEST_F(EditFixture, ResetCountsTheControlAndStopsWhereTheRecordEnds) {
   // Past the end of the file the replay stops at the last record.
   Exec("reset 30");
   EXPECT_EQ(RootRecord()->pos.board[21], kKnight);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 2);
   // Past the primary control the secondary controls are counted on.
   shared->control_moves = 1;
@@ -130,20 +130,20 @@ TEST_F(EditFixture, ForceReplacesTheLastMoveOrRefuses) {
   char word[16];
   ReadGameRecord(1, word, sizeof word);
   EXPECT_EQ(std::string(word), "Nf6");
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 2);
   EXPECT_EQ(RootRecord()->pos.board[45], -kKnight);
   // An illegal replacement leaves the game as the record lists it.
   std::string out = Exec("force Qh4");
   EXPECT_NE(out.find("illegal move.\n"), std::string::npos);
   EXPECT_EQ(RootRecord()->pos.board[45], -kKnight);
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 2);
   ReadGameRecord(1, word, sizeof word);
   EXPECT_EQ(std::string(word), "Nf6");
   EXPECT_EQ(Exec("force"), "usage:  force <move>\n");
   SetupStartPosition(RootRecord());
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 1;
   EXPECT_EQ(Exec("force e4"), "no move to replace.\n");
   EXPECT_EQ(Fen(), kStart);

@@ -11,9 +11,9 @@
 
 #include "commands/info_commands.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "command_fixture.h"
 #include "test_support.h"
 
@@ -37,7 +37,7 @@ class IcsCommandTest : public testing::Test {
     book_width = 5;
     usage_percent = 7;
     tournament_mode = 0;
-    wtm = 1;
+    game_wtm = 1;
     ClearOpponentLists();
   }
   void TearDown() override {
@@ -161,7 +161,7 @@ TEST_F(IcsCommandTest, NameSetsTheTagsByTheSideToMove) {
   EXPECT_EQ(RunLine("name Rival"), "Tolvar 22.1 VQ vs Rival\n" + hello);
   EXPECT_STREQ(pgn_white, "Rival");
   EXPECT_STREQ(pgn_black, "Tolvar 22.1 VQ");
-  wtm = 0;
+  game_wtm = 0;
   EXPECT_EQ(RunLine("name Other"), "Tolvar 22.1 VQ vs Other\n" + hello);
   EXPECT_STREQ(pgn_black, "Other");
   EXPECT_STREQ(pgn_white, "Tolvar 22.1 VQ");

@@ -15,10 +15,10 @@
 #include "board/fen_write.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 #include "command_fixture.h"
 #include "test_support.h"
@@ -333,7 +333,7 @@ TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
   WriteGameRecord(0, "e4");
   WriteGameRecord(1, "e5");
   WriteGameRecord(2, "Nf3");
-  wtm = 0;
+  game_wtm = 0;
   shared->move_number = 2;
 
   shared->pondering = 1;
@@ -359,7 +359,7 @@ TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
   std::strcpy(history_filename, saved_history_name);
   std::strcpy(logpath, saved_path);
   log_number = saved_number;
-  wtm = 1;
+  game_wtm = 1;
   shared->move_number = 1;
 }
 

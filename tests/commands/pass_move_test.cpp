@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/pass_move.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {
@@ -33,19 +33,19 @@ TEST(RecordPassMove, WritesAPassAndTakesItBackOnTheNextCall) {
   for (const Case& c : cases) {
     if (c.record > 0) WriteGameRecord(c.record - 1, "e4");
     shared->move_number = c.move_number;
-    wtm = c.wtm;
+    game_wtm = c.wtm;
     RecordPassMove();
     EXPECT_EQ(Bytes(history_file, 10 * c.record, 10), "     pass\n");
     EXPECT_EQ(shared->move_number, c.after_number);
-    EXPECT_EQ(wtm, c.after_wtm);
+    EXPECT_EQ(game_wtm, c.after_wtm);
     RecordPassMove();
     EXPECT_EQ(shared->move_number, c.move_number);
-    EXPECT_EQ(wtm, c.wtm);
+    EXPECT_EQ(game_wtm, c.wtm);
   }
   std::fclose(history_file);
   history_file = nullptr;
   shared->move_number = 1;
-  wtm = 1;
+  game_wtm = 1;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "board/fen.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "command_fixture.h"
 #include "test_support.h"
 

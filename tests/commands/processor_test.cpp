@@ -8,9 +8,9 @@
 
 #include "board/fen.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST(ProcessCommand, BusyAndAbortAnswersWhileASearchRuns) {
   }
   shared->thinking = 0;
   shared->pondering = 0;
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
 }
 
 TEST(ProcessCommand, CommandsNotYetBuiltSayTheyAreNotAvailable) {

@@ -7,11 +7,11 @@
 
 #include "board/fen.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/output.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct ProtocolFixture : testing::Test {
     shared->display_flags = 0xcff;
     history_file = std::tmpfile();
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
   }
   void TearDown() override {
@@ -46,7 +46,7 @@ struct ProtocolFixture : testing::Test {
     shared->pondering = 0;
     force_mode = 0;
     pending_ping = 0;
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     std::strcpy(pgn_white, "unknown");
     std::strcpy(pgn_black, "Tolvar 22.1 VQ");
@@ -100,7 +100,7 @@ TEST_F(ProtocolFixture, GoClaimsTheSideToMoveAndLeavesForceMode) {
   EXPECT_EQ(force_mode, 0);
   EXPECT_EQ(std::string(pgn_white), "Tolvar 22.1 VQ");
   EXPECT_EQ(std::string(pgn_black), "unknown");
-  wtm = 0;
+  game_wtm = 0;
   EXPECT_EQ(Exec("move").result, StartThinking);
   EXPECT_EQ(std::string(pgn_black), "Tolvar 22.1 VQ");  // "move" claims Black's tag now
   shared->thinking = 1;
@@ -110,13 +110,13 @@ TEST_F(ProtocolFixture, GoClaimsTheSideToMoveAndLeavesForceMode) {
 TEST_F(ProtocolFixture, WhiteAndBlackPassToTheNamedColour) {
   force_mode = 1;
   EXPECT_EQ(Exec("black").result, CommandDone);
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(force_mode, 0);
   Exec("white");
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 1);
   Exec("white");
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
 }
 
 TEST_F(ProtocolFixture, DrawResignAndResult) {

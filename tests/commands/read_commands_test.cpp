@@ -15,10 +15,10 @@
 #include "board/fen.h"
 #include "board/san_write.h"
 #include "commands/processor.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "command_fixture.h"
 #include "test_support.h"
 #include "tools/pgn_read.h"
@@ -47,7 +47,7 @@ class ReadCommandTest : public testing::Test {
     history_file = std::tmpfile();
     initial_position[0] = '\0';
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     shared->control_moves = 60;
     shared->second_control_moves = 30;
@@ -74,7 +74,7 @@ class ReadCommandTest : public testing::Test {
 
   static std::string Records() {
     std::string text;
-    const int count = 2 * shared->move_number - wtm - 1;
+    const int count = 2 * shared->move_number - game_wtm - 1;
     std::fseek(history_file, 0, SEEK_SET);
     for (int i = 0; i < count * kGameRecordSize; i++) {
       int c = std::fgetc(history_file);
@@ -93,7 +93,7 @@ class ReadCommandTest : public testing::Test {
 TEST_F(ReadCommandTest, AFileIsEchoedRecordedAndPlayed) {
   const std::string name = File("[Event \"x\"]\n\n1. e4 e5 2. Nf3 *\n");
   EXPECT_EQ(RunLine("read " + name), "e4 e5 Nf3 NOTICE: 59 moves to next time control\n\n");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 2);
   EXPECT_EQ(shared->root_side, 1);
   EXPECT_EQ(Records(), "       e4\n       e5\n      Nf3\n");
@@ -122,7 +122,7 @@ TEST_F(ReadCommandTest, ReadaGoesOnFromThePositionReached) {
   // e4 and e5 are no longer legal; Nf3 is not legal for Black; nothing else is.
   EXPECT_EQ(RunLine("reada " + File("1. Nc6 Nf3\n")), "Nc6 NOTICE: 58 moves to next time control\n\n");
   EXPECT_EQ(shared->move_number, 3);
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(Records(), "       e4\n       e5\n      Nf3\n      Nc6\n");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ReadCommandTest, AnEmptyFileResetsTheBoardOnly) {
   RunLine("read " + File("1. e4 *\n"));
   shared->root_side = 5;
   EXPECT_EQ(RunLine("read " + File("")), "");
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(shared->move_number, 1);
   EXPECT_EQ(shared->root_side, 5);
   EXPECT_EQ(RootRecord()->pos.board[12], 1);  // the pawn back on e2
@@ -157,15 +157,15 @@ TEST_F(ReadCommandTest, AnEmptyFileResetsTheBoardOnly) {
 TEST_F(ReadCommandTest, AMissingFileChangesNothing) {
   RunLine("read " + File("1. e4 *\n"));
   EXPECT_EQ(RunLine("read /no/such/file.pgn"), "file /no/such/file.pgn does not exist.\n");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(RootRecord()->pos.board[28], 1);
 }
 
 TEST_F(ReadCommandTest, ASetUpStartKeepsItsSideToMove) {
   RunLine("setboard 4k3/4p3/8/8/8/8/4P3/4K3 b");
-  ASSERT_EQ(wtm, 0);
+  ASSERT_EQ(game_wtm, 0);
   EXPECT_EQ(RunLine("read " + File("1... e5 2. e4 *\n")), "e5 e4 NOTICE: 59 moves to next time control\n\n");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 2);
   EXPECT_EQ(Records(), "     pass\n       e5\n       e4\n");
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/processor.h"
-#include "driver/input.h"
+#include "base/input.h"
 #include "eval/evaluate.h"
 #include "eval/passed.h"
 #include "eval/eval_fixture.h"

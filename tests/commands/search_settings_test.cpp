@@ -14,14 +14,15 @@
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "commands/settings_commands.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "eval/pawn_hash.h"
 #include "search/settings.h"
 #include "search/smp.h"
 #include "search/trans_table.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct SearchSettingsTest : testing::Test {
     if (trans_table == nullptr) ResizeTransTable(65536);
     if (pawn_hash_table == nullptr) AllocatePawnHashTable(32768);
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
   }
   void TearDown() override {
     SetSharedDefaults(shared);
@@ -69,7 +70,7 @@ struct SearchSettingsTest : testing::Test {
     tournament_mode = 0;
     loading_personality = 0;
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
   }
 };
 
@@ -451,7 +452,7 @@ TEST(ReadSizeWord, SuffixesAndOverflow) {
   for (const Case& c : cases) {
     int64_t size = -99;
     EXPECT_EQ(ReadSizeWord(c.word, &size), c.readable) << c.word;
-    if (c.readable) EXPECT_EQ(size, c.size) << c.word;
+    if (c.readable) { EXPECT_EQ(size, c.size) << c.word; }
   }
 }
 

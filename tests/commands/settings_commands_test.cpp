@@ -13,13 +13,14 @@
 
 #include "commands/processor.h"
 #include "commands/settings_commands.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "eval/terms.h"
 #include "search/settings.h"
 #include "command_fixture.h"
 #include "test_support.h"
+#include "eval/term_edit.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "driver/globals.h"
-#include "driver/input.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "records/shared.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 

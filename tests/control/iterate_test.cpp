@@ -8,9 +8,10 @@
 
 #include "board/san_read.h"
 #include "control/iterate.h"
-#include "driver/clock.h"
+#include "base/clock.h"
 #include "search/search_test_support.h"
-#include "tools/solution.h"
+#include "control/solution.h"
+#include "base/record_setup.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(IterateTest, DepthLimitEndsTheSearchAfterThatIteration) {
   for (int i = 0; i < shared->root_count; ++i) {
     EXPECT_EQ(shared->root_list[i].nodes, 0u);
     EXPECT_EQ(shared->root_list[i].status & ~(STRONG_ALTERNATIVE | MAY_REDUCE), 0) << i;
-    if (i > shared->root_count / 4) EXPECT_TRUE(shared->root_list[i].status & MAY_REDUCE) << i;
+    if (i > shared->root_count / 4) { EXPECT_TRUE(shared->root_list[i].status & MAY_REDUCE) << i; }
   }
   EXPECT_EQ(RootRecord()->passed_pawn_extensions, 0);
   EXPECT_GE(RootRecord()->evaluations, 1);

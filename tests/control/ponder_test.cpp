@@ -22,12 +22,14 @@
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/ponder.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "platform/input_poll.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
+#include "base/text_forms.h"
+#include "board/move_candidates.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ class PonderTest : public ::testing::Test {
     predicted_moves = 0;
     search_input_result = 0;
     CopyBounded(hint_text, kTextSize, "untouched");
-    wtm = SetRootPosition(kGame);
+    game_wtm = SetRootPosition(kGame);
     shared->move_number = 23;
     ponder_move = MoveOf("Nc6");
     last_opponent_move = MoveOf("e5");  // any word: it must come back unchanged
@@ -116,21 +118,21 @@ class PonderTest : public ::testing::Test {
     ponder_move = 0;
     previous_pv = PvLine{};
     post = 0;
-    wtm = 1;
+    game_wtm = 1;
     new_game_pending = 0;
   }
 
   // A move of the side to move in the game position.
   Move MoveOf(const char* text) {
     std::string copy = text;
-    return ParseSanMove(RootRecord(), copy.data(), 0, wtm, 1, 0);
+    return ParseSanMove(RootRecord(), copy.data(), 0, game_wtm, 1, 0);
   }
 
-  std::string MoveToSanText(Move move) { return MoveToSan(RootRecord(), 0, wtm, move); }
+  std::string MoveToSanText(Move move) { return MoveToSan(RootRecord(), 0, game_wtm, move); }
 
   int Ponder(std::string* printed = nullptr) {
     testing::internal::CaptureStdout();
-    const int result = ThinkOnOpponentTime(wtm);
+    const int result = ThinkOnOpponentTime(game_wtm);
     const std::string out = testing::internal::GetCapturedStdout();
     if (printed) *printed = out;
     return result;
@@ -183,13 +185,13 @@ TEST_F(PonderTest, NoPonderingWhenNotAllowedOrInputIsWaitingOrCannotBeSeen) {
     xboard_mode = c.gui;
     batch_mode = c.batch;
     const std::string waiting = c.waiting;
-    if (!waiting.empty()) ASSERT_EQ(write(script.writer, waiting.data(), waiting.size()), (ssize_t)waiting.size());
+    if (!waiting.empty()) { ASSERT_EQ(write(script.writer, waiting.data(), waiting.size()), (ssize_t)waiting.size()); }
     std::string printed;
     EXPECT_EQ(Ponder(&printed), PonderNone);
     EXPECT_EQ(printed, "");
     EXPECT_STREQ(hint_text, "untouched");
     EXPECT_EQ(ponder_move, MoveOf("Nc6"));
-    if (!waiting.empty()) EXPECT_EQ(Waiting(), "e6");
+    if (!waiting.empty()) { EXPECT_EQ(Waiting(), "e6"); }
   }
   force_mode = 0;
   game_over = 0;
@@ -233,9 +235,9 @@ TEST_F(PonderTest, PonderHitBecomesTheEnginesSearchChargedFromTheHit) {
   // Its line answers the predicted move.
   SearchRecord* root = RootRecord();
   ASSERT_GE(root->pv[0].pathl, 1);
-  ApplyMove(root, 0, predicted, wtm);
-  EXPECT_EQ(VerifyMoveLegal(root, 1, wtm ^ 1, root->pv[0].path[1]), 1);
-  RetractMove(root, 0, predicted, wtm);
+  ApplyMove(root, 0, predicted, game_wtm);
+  EXPECT_EQ(VerifyMoveLegal(root, 1, game_wtm ^ 1, root->pv[0].path[1]), 1);
+  RetractMove(root, 0, predicted, game_wtm);
   EXPECT_EQ(Waiting(), "");
 }
 
@@ -291,7 +293,7 @@ TEST_F(PonderTest, AnUnplayableMoveIsReportedAndTheTableMoveTakesItsPlace) {
   // A search of the game position leaves its line in the table.
   search_depth_limit = 3;
   testing::internal::CaptureStdout();
-  IterativeDeepening(wtm, SearchNormal, 0);
+  IterativeDeepening(game_wtm, SearchNormal, 0);
   testing::internal::GetCapturedStdout();
   const Move table_move = RootRecord()->pv[0].path[1];
   ASSERT_NE(table_move, 0u);
@@ -325,15 +327,15 @@ TEST_F(PonderTest, WithoutACandidateAShortSearchPicksTheMove) {
   ASSERT_NE(announce, std::string::npos) << printed;
   EXPECT_LT(puzzle, announce);
   ASSERT_NE(ponder_move, 0u);
-  EXPECT_EQ(VerifyMoveLegal(RootRecord(), 0, wtm, ponder_move), 1);
+  EXPECT_EQ(VerifyMoveLegal(RootRecord(), 0, game_wtm, ponder_move), 1);
   // The rest of the short search's line seeds the ponder search: its first
   // move answers the predicted one.
   EXPECT_EQ(previous_pv.depth, 0);
   ASSERT_GE(previous_pv.pathl, 1);
   SearchRecord* root = RootRecord();
-  ApplyMove(root, 0, ponder_move, wtm);
-  EXPECT_EQ(VerifyMoveLegal(root, 1, wtm ^ 1, previous_pv.path[1]), 1);
-  RetractMove(root, 0, ponder_move, wtm);
+  ApplyMove(root, 0, ponder_move, game_wtm);
+  EXPECT_EQ(VerifyMoveLegal(root, 1, game_wtm ^ 1, previous_pv.path[1]), 1);
+  RetractMove(root, 0, ponder_move, game_wtm);
   EXPECT_EQ(shared->puzzling, 0);
   ExpectHandedBack();
 }
@@ -383,8 +385,8 @@ TEST_F(PonderTest, TheMoveListHoldsEveryPseudoLegalMoveWithIllegalOnesAsZero) {
       legal += is_legal;
     }
     EXPECT_EQ(root->pos.hash_key, key);
-    if (fen == pinned) EXPECT_LT(legal, ponder_legal_count);
-    if (fen == richest) EXPECT_EQ(legal, 218);
+    if (fen == pinned) { EXPECT_LT(legal, ponder_legal_count); }
+    if (fen == richest) { EXPECT_EQ(legal, 218); }
   }
 }
 

@@ -19,9 +19,9 @@
 #include "board/san_read.h"
 #include "control/ponder.h"
 #include "control/search_input.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/input.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "base/input.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
 
@@ -60,7 +60,7 @@ class SearchInputTest : public ::testing::Test {
     predicted_moves = 0;
     pending_ping = 0;
     ponder_move = 0;
-    wtm = 1;
+    game_wtm = 1;
     new_game_pending = 0;
   }
   void TearDown() override {
@@ -77,7 +77,7 @@ class SearchInputTest : public ::testing::Test {
     shared->display_flags = 0;
     new_game_pending = 0;
     pending_ping = 0;
-    wtm = 1;
+    game_wtm = 1;
   }
 
   // Everything arrives in one write, so one read takes it all. A console
@@ -85,7 +85,7 @@ class SearchInputTest : public ::testing::Test {
   // made here; in GUI mode the poll makes it.
   void Feed(const std::string& lines) {
     ASSERT_EQ(write(writer_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    if (!xboard_mode) ASSERT_EQ(FillInputBuffer(), 1);
+    if (!xboard_mode) { ASSERT_EQ(FillInputBuffer(), 1); }
   }
 
   // One poll of the search: what it printed.
@@ -105,7 +105,7 @@ class SearchInputTest : public ::testing::Test {
   // predicted move on the record, as the ponder code leaves it.
   void StartPondering(const char* fen, const char* predicted) {
     const int side = SetRootPosition(fen);
-    wtm = side;
+    game_wtm = side;
     BuildPonderLegalMoves(side);
     std::string text = predicted;
     ponder_move = ParseSanMove(RootRecord(), text.data(), 0, side, 1, 0);
@@ -116,7 +116,7 @@ class SearchInputTest : public ::testing::Test {
     shared->thinking = 0;
   }
   void StopPondering() {
-    RetractMove(RootRecord(), 0, ponder_move, wtm);
+    RetractMove(RootRecord(), 0, ponder_move, game_wtm);
     shared->pondering = 0;
     shared->thinking = 0;
   }
@@ -150,7 +150,7 @@ TEST_F(SearchInputTest, EchoShowsTheMoveNumberOfTheSideToMove) {
   Feed("mn\nmn 1 2\n");
   EXPECT_EQ(Poll(), "White(12): mn\nWhite(12): mn 1 2\n");  // "mn" without exactly one number does nothing
   EXPECT_EQ(shared->move_number, 12);
-  wtm = 0;
+  game_wtm = 0;
   Feed("mn 30\n");
   EXPECT_EQ(Poll(), "Black(11): mn 30\nmove number set to 30\n");
   EXPECT_EQ(shared->move_number, 30);
@@ -271,7 +271,7 @@ TEST_F(SearchInputTest, CommandResultsDecideWhetherTheSearchGoesOn) {
 TEST_F(SearchInputTest, CommandsSeeTheMoveNumberOfTheGamePositionAndItIsRestored) {
   // "mn" goes to the command processor when it is not exactly that word.
   shared->thinking = 1;
-  wtm = 0;
+  game_wtm = 0;
   shared->move_number = 20;
   Feed("sd 4\n");
   EXPECT_EQ(Poll(), "Black(19): sd 4\nsearch depth set to 4.\n");

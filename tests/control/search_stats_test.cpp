@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/search_stats.h"
-#include "driver/clock.h"
+#include "base/clock.h"
 #include "eval/terms.h"
 #include "search/search_test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "driver/input.h"
+#include "base/input.h"
 
 // Returns the pipe's write end (non-blocking), or -1 when no pipe is made;
 // `saved_stdin` receives the descriptor Restore needs.

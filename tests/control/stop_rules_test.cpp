@@ -10,10 +10,11 @@
 
 #include "control/stop_rules.h"
 #include "control/time_alloc.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 

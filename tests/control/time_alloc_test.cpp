@@ -6,9 +6,10 @@
 #include <string>
 
 #include "control/time_alloc.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
+#include "base/record_setup.h"
 
 namespace {
 
@@ -227,9 +228,9 @@ TEST_P(TimeAllocationTest, TargetLimitAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockStates, TimeAllocationTest, ::testing::ValuesIn(clock_cases),
-                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                         [](const ::testing::TestParamInfo<ClockCase>& param_info) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
+                           for (const char* p = param_info.param.name; *p; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;

@@ -12,10 +12,10 @@
 #include "board/fen.h"
 #include "board/san_read.h"
 #include "driver/engine_turn.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
-#include "search/record.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {
@@ -59,7 +59,7 @@ struct EngineTurnFixture : testing::Test {
   void SetUp() override {
     InitTestEnvironment();
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     shared->display_flags = 0xcff;
     shared->engine_clock = 30000;
@@ -90,7 +90,7 @@ struct EngineTurnFixture : testing::Test {
     force_mode = 0;
     std::strcpy(pgn_result, "*");
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
     shared->engine_clock = 180000;
     shared->opponent_clock = 180000;
@@ -113,7 +113,7 @@ TEST_F(EngineTurnFixture, ConsoleMoveIsPrintedRecordedPlayedAndItsReplyKept) {
   std::string out = Turn({"e4", "e5", "Nf3"}, 20);
   EXPECT_EQ(out, "\nWhite(1): e4 \n              time used:   2.50\n");
   EXPECT_EQ(Record(0), "e4");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 1);
   EXPECT_EQ(shared->engine_clock, 30000 - 250);
   EXPECT_EQ(shared->moves_to_control, 39);
@@ -147,7 +147,7 @@ TEST_F(EngineTurnFixture, MatesAreAnnouncedAndAMateInOneEndsTheGame) {
   EXPECT_EQ(Turn({"Ra8#"}, 32766), "move Ra8#\n1-0 {White mates}\n              time used:   2.50\n");
   EXPECT_EQ(std::string(pgn_result), "1-0");
   ParseFenPosition(RootRecord(), 4, fields, 0);
-  wtm = 1;
+  game_wtm = 1;
   EXPECT_EQ(Turn({"Kf1"}, 32764), "\nmate in 2 moves.\n\nmove Kf1\n              time used:   2.50\n");
   EXPECT_EQ(Turn({"Kf8"}, -32765), "\nmated in 1 moves.\n\nmove Kf8\n              time used:   2.50\n");
 }
@@ -157,7 +157,7 @@ TEST_F(EngineTurnFixture, NoLegalMoveAnnouncesTheEndAndChangesNothingElse) {
   ParseFenPosition(RootRecord(), 4, fields, 0);
   shared->move_number = 30;
   EXPECT_EQ(Turn({}, -32767), "1-0 {White mates}\n");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(shared->move_number, 30);
   EXPECT_EQ(game_over, 1);
   EXPECT_EQ(Record(59), "");
@@ -165,7 +165,7 @@ TEST_F(EngineTurnFixture, NoLegalMoveAnnouncesTheEndAndChangesNothingElse) {
   ParseFenPosition(RootRecord(), 4, stalemate, 0);
   xboard_mode = 1;
   EXPECT_EQ(Turn({}, 0), "1/2-1/2 {stalemate}\n");
-  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_wtm, 0);
 }
 
 TEST_F(EngineTurnFixture, DrawOffersAreAnsweredBeforeTheMove) {
@@ -182,7 +182,7 @@ TEST_F(EngineTurnFixture, DrawOffersAreAnsweredBeforeTheMove) {
   };
   for (const Case& c : cases) {
     SetupStartPosition(RootRecord());
-    wtm = 1;
+    game_wtm = 1;
     xboard_mode = c.xboard;
     shared->move_number = c.move_number;
     shared->opponent_clock = c.opponent_clock;
@@ -211,7 +211,7 @@ TEST_F(EngineTurnFixture, ForceModeAndAStaleSearchPlayNothing) {
   testing::internal::CaptureStdout();
   EngineTurn(RootRecord(), PonderNone, 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_wtm, 1);
   EXPECT_EQ(Record(0), "");
   EXPECT_EQ(shared->thinking, 0);
   new_game_pending = 0;

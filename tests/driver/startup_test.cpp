@@ -10,10 +10,12 @@
 #include <string>
 
 #include "driver/entry.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "driver/startup.h"
 #include "test_support.h"
+#include "base/text_forms.h"
+#include "base/record_setup.h"
 
 namespace fs = std::filesystem;
 

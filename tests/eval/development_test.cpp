@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
+#include "records/globals.h"
 #include "stage_fixture.h"
+#include "eval/term_edit.h"
 
 namespace {
 

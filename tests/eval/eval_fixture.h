@@ -10,14 +10,14 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/pawns.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 // Start-up has built the evaluation masks, the derived tables and the pawn table.
@@ -83,7 +83,7 @@ inline void LoadSnapshot(SearchRecord* record, const BoardSnapshot& snap) {
   record->ply_status[0] = snap.status;
   record->ply_status[1] = snap.status;
   RebuildPositionState(record);
-  wtm = snap.side;
+  game_wtm = snap.side;
 }
 
 inline int FullEval(SearchRecord* record, int side, int ply = 1) {

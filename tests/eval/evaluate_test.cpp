@@ -47,7 +47,7 @@ TEST(EvalFrameTest, SymmetricPositionScoresTheMoveBonus) {
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
                           "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq -"}) {
     SearchRecord* record = SetupFen(fen);
-    EXPECT_EQ(FullEval(record, wtm), wtm_bonus) << fen;
+    EXPECT_EQ(FullEval(record, game_wtm), wtm_bonus) << fen;
   }
 }
 

@@ -37,7 +37,7 @@ TEST(FullEvalGoldenTest, EveryPositionKeepsItsScore) {
   int differ = 0;
   for (const GoldenLine& g : golden) {
     SearchRecord* record = SetupFen(g.fen);
-    const int score = FullEval(record, wtm);
+    const int score = FullEval(record, game_wtm);
     if (score != g.score && ++differ <= 10) ADD_FAILURE() << g.fen << ": " << score << " instead of " << g.score;
   }
   EXPECT_EQ(differ, 0);
@@ -63,7 +63,7 @@ TEST(FullEvalGoldenTest, TheFrameAddsUpTheStages) {
     const PositionRecord& pos = record->pos;
     if (record->pos.bitboards[kWhite][kPawn] == 0 && record->pos.bitboards[kBlack][kPawn] == 0) continue;
     if (WinChanceFlags(record) != 3 || LazyEvalMargin(record, 1) == kNoLazyCut) continue;
-    const int side = wtm;
+    const int side = game_wtm;
     const int full = FullEval(record, side) * (side ? 1 : -1);
     const PawnHashEntry& entry = record->pawn_entry;
     const int units = pos.piece_count[kWhite][0] + pos.piece_count[kBlack][0];

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/shared.h"
+#include "records/shared.h"
 #include "stage_fixture.h"
 
 namespace {

@@ -35,7 +35,7 @@ TEST(EvalMaterialTest, Cases) {
   };
   for (const MaterialCase& c : cases) {
     SearchRecord* record = SetupFen(c.fen);
-    EXPECT_EQ(ScoreMaterial(record, wtm), c.expected) << c.why;
+    EXPECT_EQ(ScoreMaterial(record, game_wtm), c.expected) << c.why;
   }
 }
 

@@ -89,7 +89,7 @@ TEST(EvalPawnRaceTest, Cases) {
   };
   for (const RaceCase& c : cases) {
     SearchRecord* record = Prepared(c.fen);
-    const int expected = PawnRaceApplies(record) ? ScorePawnRace(record, wtm) : 0;
+    const int expected = PawnRaceApplies(record) ? ScorePawnRace(record, game_wtm) : 0;
     EXPECT_EQ(expected, c.expected) << c.why;
   }
 }

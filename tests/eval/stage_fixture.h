@@ -17,7 +17,7 @@
 
 inline SearchRecord* PreparedStage(const std::string& fen) {
   SearchRecord* record = SetupFen(fen);
-  FullEval(record, wtm);
+  FullEval(record, game_wtm);
   record->tropism[kBlack] = record->tropism[kWhite] = 0;
   return record;
 }

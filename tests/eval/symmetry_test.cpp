@@ -42,7 +42,7 @@ std::vector<BoardSnapshot> SuitePositions() {
       for (int i = 0; i < 4 && in >> field; i++) fen += (i ? " " : "") + field;
       if (fen.empty()) continue;
       SearchRecord* record = SetupFen(fen);
-      positions.push_back(TakeSnapshot(record, 0, wtm));
+      positions.push_back(TakeSnapshot(record, 0, game_wtm));
     }
   }
   return positions;
@@ -72,7 +72,7 @@ std::vector<BoardSnapshot> PerftTreePositions() {
     for (int i = 0; i < 4 && in >> field; i++) fen += (i ? " " : "") + field;
     if (fen.empty()) continue;
     SearchRecord* record = SetupFen(fen);
-    const int side = wtm;
+    const int side = game_wtm;
     for (Move move : LegalMoves(record, 1, side)) {
       ApplyMove(record, 1, move, side);
       positions.push_back(TakeSnapshot(record, 2, side ^ 1));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eval_fixture.h"
+#include "eval/term_edit.h"
 
 namespace {
 

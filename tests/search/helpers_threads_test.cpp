@@ -13,7 +13,7 @@
 
 #include "commands/processor.h"
 #include "control/iterate.h"
-#include "driver/input.h"
+#include "base/input.h"
 #include "search/smp_test_support.h"
 
 namespace {
@@ -75,7 +75,7 @@ class ThreadsHelperLifecycle : public ParallelSearchFixture {
   void ExpectSearchInvariants(const std::set<Move>& legal, const std::string& context) {
     for (int i = 1; i <= kMaxThreads * kBlocksPerThread; ++i) {
       const SearchRecord* block = shared->block_table[i];
-      if (block != nullptr) ASSERT_EQ(block->in_use, 0) << context << " block " << i;
+      if (block != nullptr) { ASSERT_EQ(block->in_use, 0) << context << " block " << i; }
     }
     std::set<Move> listed;
     for (int i = 0; i < shared->root_count; ++i) listed.insert(shared->root_list[i].move);
@@ -143,8 +143,8 @@ TEST_F(ThreadsHelperLifecycle, KeptHelpersFollowTheThreadCount) {
     const std::set<Move> legal = LegalRootMoves(n);
     const std::string output = Search(n++);
     EXPECT_TRUE(RunningThreadsReach(step.helpers)) << step.command << " " << shared->running_threads;
-    if (step.started) EXPECT_NE(output.find(step.started), std::string::npos) << step.command << output;
-    if (step.not_started) EXPECT_EQ(output.find(step.not_started), std::string::npos) << step.command << output;
+    if (step.started) { EXPECT_NE(output.find(step.started), std::string::npos) << step.command << output; }
+    if (step.not_started) { EXPECT_EQ(output.find(step.not_started), std::string::npos) << step.command << output; }
     EXPECT_EQ(output.find("terminating SMP processes."), std::string::npos);
     ExpectSearchInvariants(legal, step.command);
   }

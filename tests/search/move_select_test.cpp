@@ -112,7 +112,7 @@ TEST_P(SelectionTest, EveryMoveOnceInPhaseOrder) {
   for (size_t i = 0; i < selected.size(); ++i) {
     const int phase = selected[i].phase;
     EXPECT_TRUE(phase == 1 || phase == 3 || phase == 4 || phase == 5 || phase == 8) << phase;
-    if (i > 0) EXPECT_LE(selected[i - 1].phase, phase);
+    if (i > 0) { EXPECT_LE(selected[i - 1].phase, phase); }
   }
 
   // Each generated move exactly once, except a quiet hash move or killer

@@ -15,17 +15,18 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "control/root_moves.h"
-#include "driver/clock.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "base/clock.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "search/root_search.h"
 #include "search/trans_table.h"
 #include "search/tt.h"
 #include "test_support.h"
+#include "eval/term_edit.h"
 
 // Builds what the search reads once per test process; quiet output, no
 // input polling, a fresh table of `buckets` buckets.
@@ -81,7 +82,7 @@ inline int SetRootPosition(const std::string& fen) {
   previous_pv.pathl = 0;
   previous_pv.path[1] = 0;
   last_opponent_move = 0;
-  return wtm;
+  return game_wtm;
 }
 
 inline std::string SquareText(int square) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "search/helpers.h"
 #include "search/search_test_support.h"
 #include "search/smp.h"

@@ -77,7 +77,7 @@ TEST_F(ThreadsParallelSearch, FailHighsAtSplitPointsStopTheirSiblings) {
   // Every block was merged back: none is left in use.
   for (int i = 1; i <= kMaxThreads * kBlocksPerThread; ++i) {
     const SearchRecord* block = shared->block_table[i];
-    if (block != nullptr) EXPECT_EQ(block->in_use, 0) << "block " << i;
+    if (block != nullptr) { EXPECT_EQ(block->in_use, 0) << "block " << i; }
   }
   EXPECT_EQ(RootRecord()->worker_count, 0);
 }

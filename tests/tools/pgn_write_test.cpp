@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "driver/game_files.h"
-#include "driver/globals.h"
-#include "driver/shared.h"
+#include "game/game_files.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
 #include "tools/pgn_write.h"
 
@@ -34,14 +34,14 @@ class PgnWriteTest : public testing::Test {
     std::strcpy(pgn_black, "Ben");
     std::strcpy(pgn_black_elo, "");
     std::strcpy(pgn_result, "*");
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
   }
   void TearDown() override {
     std::fclose(history_file);
     history_file = saved_history_;
     initial_position[0] = '\0';
-    wtm = 1;
+    game_wtm = 1;
     shared->move_number = 1;
   }
 
@@ -49,7 +49,7 @@ class PgnWriteTest : public testing::Test {
   void Play(const std::vector<const char*>& records) {
     for (size_t k = 0; k < records.size(); k++) WriteGameRecord(static_cast<int>(k), records[k]);
     const int count = static_cast<int>(records.size());
-    wtm = count % 2 == 0 ? 1 : 0;
+    game_wtm = count % 2 == 0 ? 1 : 0;
     shared->move_number = count / 2 + 1;
   }
 

@@ -22,14 +22,15 @@
 #include "board/fen_write.h"
 #include "board/movegen.h"
 #include "board/san_read.h"
-#include "driver/game_clock.h"
-#include "driver/shared.h"
+#include "game/game_clock.h"
+#include "records/shared.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
-#include "search/record.h"
+#include "records/search_record.h"
 #include "test_support.h"
+#include "eval/term_edit.h"
 
 namespace {
 

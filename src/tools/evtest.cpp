@@ -1,0 +1,114 @@
+#include "tools/evtest.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/display.h"
+#include "board/fen.h"
+#include "control/input_hook.h"
+#include "records/globals.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "records/shared.h"
+#include "eval/evaluate.h"
+#include "records/search_record.h"
+#include "search/trans_table.h"
+
+namespace {
+
+// Reads one line of at most kLineSize - 1 characters (a longer one goes on
+// as the next line): the first newline is cut and the first carriage return
+// made a blank. False at the end of the file.
+bool ReadTestLine(FILE* file, char* line) {
+  if (std::fgets(line, kLineSize, file) == nullptr) return false;
+  if (char* newline = std::strchr(line, '\n')) *newline = '\0';
+  if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  return true;
+}
+
+// Every term counts: the window no score can leave, a fresh pawn entry and
+// the trojan flag of this position.
+int EvaluateForTest(SearchRecord* record) {
+  CheckTrojanAndClearHash(record);
+  record->pawn_entry.key = 0;  // a pawnless entry is never read for a live score
+  return StaticEval(record, game_wtm, -kFullWindow, kFullWindow, 0);
+}
+
+void RunMirrorCommand(SearchRecord* record, const char* word) {
+  std::snprintf(command_line, kLineSize, "%s", word);
+  ProcessCommand(record);
+}
+
+}  // namespace
+
+void EvtestCommand(const char* filename) {
+  FILE* file = std::fopen(filename, "r");
+  if (file == nullptr) {
+    std::printf("file %s does not exist.\n", filename);
+    std::fflush(stdout);
+    return;
+  }
+  SearchRecord* record = RootRecord();
+  char saved_command[kLineSize];
+  std::memcpy(saved_command, command_line, kLineSize);
+  char line[kLineSize];
+  while (ReadTestLine(file, line)) {
+    const int count = SplitTokens(line, token_args, " ;");
+    if (count == 0) continue;  // blank lines carry no position
+    if (std::strcmp(token_args[0], "end") == 0) break;
+    int id = 0;
+    for (int i = 2; i < count; i++) {
+      if (std::strcmp(token_args[i], "id") == 0) {
+        id = i;
+        break;
+      }
+    }
+    // The processor reuses the token buffers: keep what the report needs.
+    char placement[kTokenSize], name[kTokenSize];
+    std::snprintf(placement, sizeof placement, "%s", token_args[0]);
+    std::snprintf(name, sizeof name, "%s", id ? token_args[id + 1] : "");
+    const char* fields[kMaxTokens];
+    for (int i = 0; i < count; i++) fields[i] = token_args[i];
+    ParseFenPosition(record, count, fields, 0);
+
+    // The mirror images would otherwise differ in their castling rights.
+    for (int ply = 0; ply <= 1; ply++) record->ply_status[ply].castle[kBlack] = record->ply_status[ply].castle[kWhite] = 0;
+    shared->root_side = game_wtm;
+
+    const int s1 = EvaluateForTest(record);
+    std::printf("score=%d\n", s1);
+    RunMirrorCommand(record, "flop");
+    const int s2 = EvaluateForTest(record);
+    RunMirrorCommand(record, "flip");
+    const int s3 = EvaluateForTest(record);
+    RunMirrorCommand(record, "flop");
+    const int s4 = EvaluateForTest(record);
+    if (s1 == s2 && s1 == s3 && s1 == s4) continue;
+
+    RunMirrorCommand(record, "flip");
+    std::printf("FEN = %s\n", placement);
+    PrintBoard(stdout, &record->pos);
+    if (id) PrintMasked(PRINT_ALWAYS, "id=%s  ", name);
+    PrintMasked(PRINT_ALWAYS, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", game_wtm, s1, s2, s3, s4);
+  }
+  std::fclose(file);
+  std::memcpy(command_line, saved_command, kLineSize);
+  std::fflush(stdout);
+}
+
+int EvtestHandler(SearchRecord*) {
+  // The processor also splits at "/" and "=", which file paths contain.
+  token_count = SplitTokens(command_line, token_args, " \t;");
+  if (token_count < 2) {
+    std::printf("usage:  evtest <filename>\n");
+    std::fflush(stdout);
+    return CommandDone;
+  }
+  char filename[kTokenSize];
+  std::snprintf(filename, sizeof filename, "%s", token_args[1]);
+  EvtestCommand(filename);
+  ponder_move = 0;
+  previous_pv.pathl = 0;
+  previous_pv.depth = 0;
+  return CommandDone;
+}
