@@ -34,4 +34,16 @@ bench: build
 	./build/perft_bench
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz
+
+# Fuzz targets of the compressed table reader and decoder, each run for a
+# bounded time (FUZZ_SECONDS) with clang's libFuzzer.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	$(CMAKE) -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DTOLVAR_FUZZ=ON -DBUILD_TESTING=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target emd_index_fuzz emd_block_fuzz emd_fuzz_seeds
+	mkdir -p build-fuzz/corpus-index build-fuzz/corpus-block
+	./build-fuzz/emd_fuzz_seeds build-fuzz/corpus-index
+	./build-fuzz/emd_index_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus-index
+	./build-fuzz/emd_block_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8300 build-fuzz/corpus-block

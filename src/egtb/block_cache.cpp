@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/file_io.h"
+
 uint32_t cache_slot_count = 0;
 DecodeBlock* decode_pool[DECODE_POOL_SIZE] = {};
 
@@ -193,8 +195,7 @@ FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t bloc
     return error == 0 ? FillResult::kFilled : FillResult::kFileFailed;
   }
   // A 64-bit position reaches every block of a side of any size.
-  const off_t position = static_cast<off_t>(uint64_t{within} * TB_BLOCK_BYTES);
-  if (fseeko(stream, position, SEEK_SET) != 0) {
+  if (!SeekStreamTo(stream, uint64_t{within} * TB_BLOCK_BYTES)) {
     SpinUnlock(files.file_lock);
     return FillResult::kFileFailed;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "egtb/huffman.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int DecodeBlockLoad(DecodeBlock* block, const EmdIndex* index, FILE* stream, uin
   int32_t stored_size = 0;
   const int error = PrepareLoad(block, index, n, &offset, &stored_size);
   if (error != 0) return error;
-  if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) return kSeekFailed;
+  if (!SeekStreamTo(stream, offset)) return kSeekFailed;
   if (std::fread(block->stored_bytes, 1, static_cast<size_t>(stored_size), stream) != static_cast<size_t>(stored_size)) {
     return kShortBlock;
   }

@@ -6,6 +6,7 @@
 
 #include "egtb/checksum.h"
 #include "egtb/huffman.h"
+#include "platform/file_io.h"
 
 int64_t tb_memory_used = 0;
 
@@ -27,15 +28,6 @@ constexpr int kNoMemoryIndex = TbError(TB_ERR_MEMORY, 2);
 constexpr int kNullResult = TbError(TB_ERR_ARGUMENT, 1);
 
 constexpr int kBlocksPerAnchor = 16;
-
-// Bytes left in the stream from its current position; -1 when it cannot be told.
-int64_t BytesLeft(FILE* stream) {
-  const off_t here = ftello(stream);
-  if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return -1;
-  const off_t end = ftello(stream);
-  if (fseeko(stream, here, SEEK_SET) != 0 || end < here) return -1;
-  return static_cast<int64_t>(end - here);
-}
 
 size_t AlignUp(size_t bytes) { return (bytes + 7) & ~size_t{7}; }
 
@@ -108,7 +100,7 @@ int TbReadCompressedIndex(EmdIndex** result, FILE* stream) {
   if (lengths_start >= lengths_end) return kIndexTooShort;
 
   // A file shorter than its index is refused before anything is allocated.
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = StreamBytesLeft(stream);
   if (left >= 0 && left < index_size - kEmdHeaderBytes) return kShortIndex;
   auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(index_size)));
   if (bytes == nullptr) return kNoMemoryBytes;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/relaxed.h"
+#include "records/relaxed.h"
 #include "egtb/compressed_index.h"
 
 constexpr int TB_CLASS_LIMIT = 441;  // class numbers 1 to 440

@@ -28,11 +28,12 @@ std::vector<uint8_t> MixedTableBytes(size_t count, uint32_t seed) {
       while (i < block_end) bytes[i] = static_cast<uint8_t>((i % period) * 3 + (i / 997) % 5), ++i;
     } else {
       while (i < block_end) {
-        uint8_t value = static_cast<uint8_t>(next());
-        if (value == 127) value = 0;
-        bytes[i++] = value;
+        bytes[i++] = static_cast<uint8_t>(next());
       }
     }
+  }
+  for (uint8_t& byte : bytes) {
+    if (byte == 127) byte = 0;
   }
   return bytes;
 }
@@ -93,4 +94,18 @@ InstalledCache::InstalledCache(uint32_t slots) : buffer(size_t{slots} * kTbSlotB
 InstalledCache::~InstalledCache() {
   CloseAllTableFiles();
   TbCacheSetup(nullptr, 0);
+}
+
+bool RegisterTestFile(int class_number, int side, int chunk, uint8_t flags, const std::string& path) {
+  EmdIndex* index = nullptr;
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".emd") == 0) {
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return false;
+    const int error = TbReadCompressedIndex(&index, stream);
+    std::fclose(stream);
+    if (error != 0) return false;
+    TbFillDecodePool();
+  }
+  TbRecordChunkFile(class_number, side, chunk, flags, path.c_str(), index);
+  return true;
 }

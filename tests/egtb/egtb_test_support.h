@@ -38,3 +38,8 @@ struct InstalledCache {
   ~InstalledCache();
   std::vector<uint8_t> buffer;
 };
+
+// Registers a file for a chunk of a class's table side as the registry
+// would; a name ending in ".emd" is read as compressed (and the decode pool
+// filled). False when its index cannot be read.
+bool RegisterTestFile(int class_number, int side, int chunk, uint8_t flags, const std::string& path);
