@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   WriteBinaryFile(raw, bytes);
   WriteBinaryFile(emd, EncodeEmdFile(bytes));
   ResetTablebaseFiles();
-  if (!RegisterTestFile(kKrk, 0, 0, 0, raw) || !RegisterTestFile(kKrk, 1, 0, 0, emd)) {
+  if (!RegisterTestFile(kKrk, 0, 0, raw) || !RegisterTestFile(kKrk, 1, 0, emd)) {
     std::printf("cannot register the bench tables in %s\n", dir.string().c_str());
     return 1;
   }

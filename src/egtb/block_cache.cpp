@@ -166,7 +166,7 @@ FILE* ChunkStream(TbSideFiles& files, int chunk) {
 // Reads or decodes cache block `block` of the side into the slot, which
 // this thread alone holds.
 FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t block) {
-  const bool split = (tb_class_files[class_number].flags & kTbFileSplit) != 0;
+  const bool split = (TbClassTable[class_number].flags & TB_SPLIT) != 0;
   const uint32_t chunk = split ? block >> kTbChunkBlockBits : 0;
   const uint32_t within = split ? block & kChunkBlockMask : block;
   if (chunk >= TB_MAX_CHUNKS) return FillResult::kBusy;
@@ -209,7 +209,7 @@ FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t bloc
 }
 
 int32_t SlotByte(const TbCacheSlot* slot, uint32_t offset) {
-  return offset < slot->slot_valid ? static_cast<int8_t>(slot->slot_data[offset]) : TB_NO_RESULT;
+  return offset < slot->slot_valid ? static_cast<int8_t>(slot->slot_data[offset]) : kTbNoResult;
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
   SpinUnlock(bucket->bucket_lock);
 
   TbCacheSlot* slot = TakeSlot();
-  if (slot == nullptr) return TB_NO_RESULT;
+  if (slot == nullptr) return kTbNoResult;
   slot->slot_class = class_number;
   slot->slot_side = side;
   slot->slot_block = block;
@@ -243,13 +243,14 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
     // A chunk that cannot be read is taken out of service; its path text
     // stays allocated for probes that still hold the pointer.
     if (result == FillResult::kFileFailed) {
-      const bool split = (tb_class_files[class_number].flags & kTbFileSplit) != 0;
+      const bool split = (TbClassTable[class_number].flags & TB_SPLIT) != 0;
       const uint32_t chunk = split ? block >> kTbChunkBlockBits : 0;
       tb_class_files[class_number].side[side].file_path[chunk].store(nullptr, std::memory_order_release);
+      if (!TbSideHasFiles(class_number, side)) TbSetAvailable(class_number, side, 0);
     }
     ReturnFreeSlot(slot);
     SpinUnlock(lru_lock);
-    return TB_NO_RESULT;
+    return kTbNoResult;
   }
   SpinLock(bucket->bucket_lock);
   SpinLock(lru_lock);

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "egtb/block_decoder.h"
+#include "egtb/probe_value.h"
 #include "egtb/table_files.h"
 
-constexpr int32_t TB_NO_RESULT = 0x7FFF;
 constexpr int DECODE_POOL_SIZE = 8;
 
 struct TbCacheSlot {
@@ -52,7 +52,7 @@ void TbCacheReset();
 void CloseAllTableFiles();
 
 // The byte at `offset` of cache block `block` of a class's table side
-// (already the storage side), sign-extended; TB_NO_RESULT when the block
+// (already the storage side), sign-extended; kTbNoResult when the block
 // cannot be read, when every slot is busy, or beyond the bytes a short last
 // block holds.
 int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t offset);

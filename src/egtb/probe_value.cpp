@@ -27,7 +27,7 @@ constexpr int kSlowestWinByte = -128;
 
 int32_t ByteScore(int32_t stored) {
   if (stored == 0) return 0;
-  if (stored == kNoResultByte) return TB_NO_RESULT;
+  if (stored == kNoResultByte) return kTbNoResult;
   if (stored == kSlowestLossByte) return -kByteScoreBase;
   if (stored == kSlowestWinByte) return kByteScoreBase;
   return stored > 0 ? kByteScoreBase + stored : stored - kByteScoreBase;
@@ -36,18 +36,18 @@ int32_t ByteScore(int32_t stored) {
 }  // namespace
 
 int32_t TbProbeValue(int class_number, int side, uint64_t index) {
-  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || side < 0 || side > 1) return TB_NO_RESULT;
-  const uint8_t flags = tb_class_files[class_number].flags;
+  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || side < 0 || side > 1) return kTbNoResult;
+  const uint8_t flags = TbClassTable[class_number].flags;
   side = TbStorageSide(class_number, side);
-  if (cache_slot_count == 0 || tb_class_files[class_number].side[side].bucket_table == nullptr) return TB_NO_RESULT;
+  if (cache_slot_count == 0 || tb_class_files[class_number].side[side].bucket_table == nullptr) return kTbNoResult;
 
-  if ((flags & kTbFileTwoByte) != 0) {
+  if ((flags & TB_TWO_BYTE) != 0) {
     const auto block = static_cast<uint32_t>(index >> kTwoByteBlockBits);
     const auto offset = static_cast<uint32_t>(2 * (index & kTwoByteOffsetMask));
     const int32_t low = TbCacheReadByte(class_number, side, block, offset);
-    if (low == TB_NO_RESULT) return TB_NO_RESULT;
+    if (low == kTbNoResult) return kTbNoResult;
     const int32_t high = TbCacheReadByte(class_number, side, block, offset + 1);
-    if (high == TB_NO_RESULT) return TB_NO_RESULT;
+    if (high == kTbNoResult) return kTbNoResult;
     return high * 256 + (low & 0xFF);
   }
   if (class_number == kKppkpClass && side == 1) {
@@ -57,6 +57,6 @@ int32_t TbProbeValue(int class_number, int side, uint64_t index) {
   }
   const int32_t stored = TbCacheReadByte(class_number, side, static_cast<uint32_t>(index >> kOneByteBlockBits),
                                          static_cast<uint32_t>(index & kOneByteOffsetMask));
-  if (stored == TB_NO_RESULT) return TB_NO_RESULT;
+  if (stored == kTbNoResult) return kTbNoResult;
   return ByteScore(stored);
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "egtb/tb_alloc.h"
+
 TbClassFiles tb_class_files[TB_CLASS_LIMIT];
 
 bool TbSideHasFiles(int class_number, int side) {
@@ -14,33 +16,23 @@ bool TbSideHasFiles(int class_number, int side) {
   return false;
 }
 
-void TbRecordChunkFile(int class_number, int side, int chunk, uint8_t flags, const char* path, EmdIndex* index) {
-  TbClassFiles& entry = tb_class_files[class_number];
-  entry.flags = flags;
-  TbSideFiles& files = entry.side[side];
+void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, EmdIndex* index) {
+  TbSideFiles& files = tb_class_files[class_number].side[side];
   const size_t length = std::strlen(path);
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr) {
-    std::printf("*** Cannot allocate %zu bytes of memory\n", length + 1);
-    std::exit(1);
-  }
+  auto* copy = static_cast<char*>(TbAlloc(length + 1));
   std::memcpy(copy, path, length + 1);
   std::free(files.path_text[chunk]);
   files.path_text[chunk] = copy;
   files.emd_index[chunk] = index;
   if (files.bucket_table == nullptr) {
-    files.bucket_table = static_cast<TbBucket*>(std::calloc(TB_BUCKETS, sizeof(TbBucket)));
-    if (files.bucket_table == nullptr) {
-      std::printf("*** Cannot allocate %zu bytes of memory\n", TB_BUCKETS * sizeof(TbBucket));
-      std::exit(1);
-    }
+    files.bucket_table = static_cast<TbBucket*>(TbAlloc(TB_BUCKETS * sizeof(TbBucket)));
+    std::memset(static_cast<void*>(files.bucket_table), 0, TB_BUCKETS * sizeof(TbBucket));
   }
   files.file_path[chunk].store(copy, std::memory_order_release);
 }
 
 void TbForgetAllFiles() {
   for (int c = 1; c < TB_CLASS_LIMIT; ++c) {
-    tb_class_files[c].flags = 0;
     for (TbSideFiles& files : tb_class_files[c].side) {
       files.file_lock.store(0, std::memory_order_relaxed);
       std::free(files.bucket_table);

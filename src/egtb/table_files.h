@@ -10,17 +10,14 @@
 #include <cstdio>
 
 #include "records/relaxed.h"
+#include "egtb/class_table.h"
 #include "egtb/compressed_index.h"
 
 constexpr int TB_CLASS_LIMIT = 441;  // class numbers 1 to 440
 constexpr int TB_MAX_CHUNKS = 18;
 constexpr int TB_BUCKETS = 32;
 
-// The class flags that the file layer needs.
-constexpr uint8_t kTbFileSymmetric = 1;  // one table serves both sides to move
-constexpr uint8_t kTbFileTwoByte = 2;    // 16-bit entries
-constexpr uint8_t kTbFileSplit = 4;      // chunk files of 2^31 bytes
-constexpr int kTbChunkBlockBits = 18;    // cache blocks per chunk file, as a power of two
+constexpr int kTbChunkBlockBits = 18;  // cache blocks per chunk file, as a power of two
 
 struct TbCacheSlot;
 
@@ -43,7 +40,6 @@ struct TbSideFiles {
 };
 
 struct TbClassFiles {
-  uint8_t flags;
   TbSideFiles side[2];
 };
 
@@ -51,15 +47,15 @@ extern TbClassFiles tb_class_files[TB_CLASS_LIMIT];
 
 // The table side whose files serve `side` (side 0 for a symmetric class).
 inline int TbStorageSide(int class_number, int side) {
-  return (tb_class_files[class_number].flags & kTbFileSymmetric) != 0 ? 0 : side;
+  return (TbClassTable[class_number].flags & TB_SYMMETRIC) != 0 ? 0 : side;
 }
 
-// True when some chunk of the side is registered and in service.
+// True when some chunk of the side (the storage side) is registered and in service.
 bool TbSideHasFiles(int class_number, int side);
 
 // Records a chunk file: copies the path, keeps the index (null for an
 // uncompressed file) and gives the side its zeroed buckets on first use.
-void TbRecordChunkFile(int class_number, int side, int chunk, uint8_t flags, const char* path, EmdIndex* index);
+void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, EmdIndex* index);
 
 // Forgets every registration: frees paths, indexes and buckets, releases
 // the file locks. Streams must be closed first (CloseAllTableFiles).

@@ -24,8 +24,8 @@ TEST(BlockCacheThreads, EightThreadsReadWhatOneThreadReads) {
   const std::vector<uint8_t> bytes = MixedTableBytes(20 * TB_BLOCK_BYTES + 77, 23);
   WriteBinaryFile(dir.File("krk.nbw"), bytes);
   WriteBinaryFile(dir.File("krk.nbb.emd"), EncodeEmdFile(bytes));
-  ASSERT_TRUE(RegisterTestFile(kKrk, 0, 0, 0, dir.File("krk.nbw")));
-  ASSERT_TRUE(RegisterTestFile(kKrk, 1, 0, 0, dir.File("krk.nbb.emd")));
+  ASSERT_TRUE(RegisterTestFile(kKrk, 0, 0, dir.File("krk.nbw")));
+  ASSERT_TRUE(RegisterTestFile(kKrk, 1, 0, dir.File("krk.nbb.emd")));
 
   // The expected answers, read one at a time through a roomy cache.
   std::vector<int32_t> expected(bytes.size());
@@ -48,7 +48,7 @@ TEST(BlockCacheThreads, EightThreadsReadWhatOneThreadReads) {
           const int side = (state >> 30) & 1;
           const int32_t value = TbProbeValue(kKrk, side, index);
           // With fewer slots than threads a probe may find every slot busy.
-          if (value == TB_NO_RESULT) continue;
+          if (value == kTbNoResult) continue;
           ++answered;
           if (value != expected[index]) ++mismatches;
         }

@@ -1,10 +1,12 @@
 #include "egtb_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "egtb/block_cache.h"
 #include "egtb/block_decoder.h"
+#include "egtb/class_table.h"
 
 std::vector<uint8_t> MixedTableBytes(size_t count, uint32_t seed) {
   std::vector<uint8_t> bytes(count);
@@ -82,6 +84,7 @@ void ResetTablebaseFiles() {
   CloseAllTableFiles();
   TbCacheSetup(nullptr, 0);
   TbForgetAllFiles();
+  TbClearRegistrations();
   TbFreeDecodePool();
   TbReleaseCacheLocks();
   tb_memory_used = 0;
@@ -96,7 +99,7 @@ InstalledCache::~InstalledCache() {
   TbCacheSetup(nullptr, 0);
 }
 
-bool RegisterTestFile(int class_number, int side, int chunk, uint8_t flags, const std::string& path) {
+bool RegisterTestFile(int class_number, int side, int chunk, const std::string& path) {
   EmdIndex* index = nullptr;
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".emd") == 0) {
     FILE* stream = std::fopen(path.c_str(), "rb");
@@ -106,6 +109,13 @@ bool RegisterTestFile(int class_number, int side, int chunk, uint8_t flags, cons
     if (error != 0) return false;
     TbFillDecodePool();
   }
-  TbRecordChunkFile(class_number, side, chunk, flags, path.c_str(), index);
-  return true;
+  TbRecordChunkFile(class_number, side, chunk, path.c_str(), index);
+  return TbRegisterClass(class_number, side) == 1;
+}
+
+int ClassNumberOf(const char* name) {
+  for (int c = 1; c <= kTbClassCount; ++c) {
+    if (std::strcmp(TbClassTable[c].name, name) == 0) return c;
+  }
+  return 0;
 }

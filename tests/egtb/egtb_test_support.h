@@ -42,4 +42,7 @@ struct InstalledCache {
 // Registers a file for a chunk of a class's table side as the registry
 // would; a name ending in ".emd" is read as compressed (and the decode pool
 // filled). False when its index cannot be read.
-bool RegisterTestFile(int class_number, int side, int chunk, uint8_t flags, const std::string& path);
+bool RegisterTestFile(int class_number, int side, int chunk, const std::string& path);
+
+// The number of the class with that name; 0 for none.
+int ClassNumberOf(const char* name);
