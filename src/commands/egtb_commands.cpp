@@ -8,6 +8,7 @@
 #include "base/input.h"
 #include "base/output.h"
 #include "commands/command_text.h"
+#include "commands/egtb_state.h"
 #include "commands/tablebase_line.h"
 #include "egtb/block_cache.h"
 #include "egtb/compressed_index.h"

@@ -6,9 +6,6 @@
 
 struct SearchRecord;
 
-// Set once a first "egtb" has found table files.
-extern int32_t egtb_initialized;
-
 int EgtbCommand(SearchRecord* root);
 int CacheCommand(SearchRecord* root);
 

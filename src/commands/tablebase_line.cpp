@@ -10,7 +10,7 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/san_write.h"
-#include "commands/egtb_commands.h"
+#include "commands/egtb_state.h"
 #include "egtb/probe.h"
 #include "records/globals.h"
 #include "records/search_record.h"

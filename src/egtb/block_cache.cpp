@@ -209,7 +209,7 @@ FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t bloc
 }
 
 int32_t SlotByte(const TbCacheSlot* slot, uint32_t offset) {
-  return offset < slot->slot_valid ? static_cast<int8_t>(slot->slot_data[offset]) : kTbNoResult;
+  return offset < slot->slot_valid ? static_cast<int8_t>(slot->slot_data[offset]) : kTbNoByte;
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
   SpinUnlock(bucket->bucket_lock);
 
   TbCacheSlot* slot = TakeSlot();
-  if (slot == nullptr) return kTbNoResult;
+  if (slot == nullptr) return kTbNoByte;
   slot->slot_class = class_number;
   slot->slot_side = side;
   slot->slot_block = block;
@@ -250,7 +250,7 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
     }
     ReturnFreeSlot(slot);
     SpinUnlock(lru_lock);
-    return kTbNoResult;
+    return kTbNoByte;
   }
   SpinLock(bucket->bucket_lock);
   SpinLock(lru_lock);

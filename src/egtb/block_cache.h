@@ -11,9 +11,10 @@
 #include <cstdint>
 
 #include "egtb/block_decoder.h"
-#include "egtb/probe_value.h"
 #include "egtb/table_files.h"
 
+// What TbCacheReadByte answers when it has no byte to give.
+constexpr int32_t kTbNoByte = 0x7FFF;
 constexpr int DECODE_POOL_SIZE = 8;
 
 struct TbCacheSlot {
@@ -52,7 +53,7 @@ void TbCacheReset();
 void CloseAllTableFiles();
 
 // The byte at `offset` of cache block `block` of a class's table side
-// (already the storage side), sign-extended; kTbNoResult when the block
+// (already the storage side), sign-extended; kTbNoByte when the block
 // cannot be read, when every slot is busy, or beyond the bytes a short last
 // block holds.
 int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t offset);

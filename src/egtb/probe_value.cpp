@@ -45,9 +45,9 @@ int32_t TbProbeValue(int class_number, int side, uint64_t index) {
     const auto block = static_cast<uint32_t>(index >> kTwoByteBlockBits);
     const auto offset = static_cast<uint32_t>(2 * (index & kTwoByteOffsetMask));
     const int32_t low = TbCacheReadByte(class_number, side, block, offset);
-    if (low == kTbNoResult) return kTbNoResult;
+    if (low == kTbNoByte) return kTbNoResult;
     const int32_t high = TbCacheReadByte(class_number, side, block, offset + 1);
-    if (high == kTbNoResult) return kTbNoResult;
+    if (high == kTbNoByte) return kTbNoResult;
     return high * 256 + (low & 0xFF);
   }
   if (class_number == kKppkpClass && side == 1) {
@@ -57,6 +57,6 @@ int32_t TbProbeValue(int class_number, int side, uint64_t index) {
   }
   const int32_t stored = TbCacheReadByte(class_number, side, static_cast<uint32_t>(index >> kOneByteBlockBits),
                                          static_cast<uint32_t>(index & kOneByteOffsetMask));
-  if (stored == kTbNoResult) return kTbNoResult;
+  if (stored == kTbNoByte) return kTbNoResult;
   return ByteScore(stored);
 }

@@ -21,7 +21,7 @@ bool ClockAllowsStreaks() {
 }
 
 bool ResignWorthy(int value) {
-  return value < -32753 || (value > -32468 && value < -100 * resign_threshold);
+  return value < MatedIn(15) || (value > -kMateBound && value < -100 * resign_threshold);
 }
 
 bool Drawish(int value) {
@@ -64,6 +64,9 @@ void OfferDraw() {
 }  // namespace
 
 void Speak(const char* word) {
+#ifdef TOLVAR_FUZZING
+  return;
+#endif
   if (!speech) return;
   // The speech helper is an outside program found on the path; a generated
   // move text or a fixed word is all it is ever given.
