@@ -13,9 +13,7 @@ bool ValidClass(int class_number, int side) {
   return class_number >= 1 && class_number <= kTbClassCount && (side == 0 || side == 1);
 }
 
-int RegisteredSide(int class_number, int side) {
-  return (TbClassTable[class_number].flags & TB_SYMMETRIC) ? 0 : side;
-}
+int RegisteredSide(int class_number, int side) { return (TbClassTable[class_number].flags & TB_SYMMETRIC) ? 0 : side; }
 
 }  // namespace
 
@@ -48,12 +46,24 @@ int TbRegisterClass(int class_number, int side) {
 
 void TbSetAvailable(int class_number, int side, int available) {
   if (!ValidClass(class_number, side)) return;
-  side_registered[class_number][RegisteredSide(class_number, side)].store(available != 0,
-                                                                          std::memory_order_release);
+  side_registered[class_number][RegisteredSide(class_number, side)].store(available != 0, std::memory_order_release);
 }
 
 void TbClearRegistrations() {
   for (auto& sides : side_registered) {
     for (auto& word : sides) word.store(0, std::memory_order_release);
   }
+}
+
+int TbRegisterMaterial(const TbClassEntry* entry) {
+  MaterialSignature signature;
+  ParseClassName(&signature, entry->name);
+  if (!MaterialTrieStore(entry->class_number, signature)) return 0;
+  if (entry->flags & TB_SYMMETRIC) return 1;
+  MaterialSignature exchanged;
+  for (int i = 0; i < 5; ++i) {
+    exchanged.count[i] = signature.count[i + 5];
+    exchanged.count[i + 5] = signature.count[i];
+  }
+  return MaterialTrieStore(-entry->class_number, exchanged);
 }

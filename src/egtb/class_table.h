@@ -51,3 +51,7 @@ TbIndexFunctionPtr TbIndexFunction(int class_number, int side);
 int TbRegisterClass(int class_number, int side);
 void TbSetAvailable(int class_number, int side, int available);
 void TbClearRegistrations();
+
+// Stores +c under the class's material and, unless TB_SYMMETRIC, -c under the
+// exchanged material (for kpkp the -c stays). 1 stored, 0 failed.
+int TbRegisterMaterial(const TbClassEntry* entry);

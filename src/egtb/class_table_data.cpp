@@ -2,7 +2,12 @@
 // counts of the White-to-move and Black-to-move tables, with the index
 // functions of each class taken from its family.
 #include "egtb/class_table.h"
+
+#include <utility>
+
+#include "egtb/index/three_against_king.h"
 #include "egtb/index/three_four_men.h"
+#include "egtb/index/two_against_one.h"
 
 namespace {
 
@@ -457,10 +462,25 @@ constexpr ClassData kClassData[kTbClassCount] = {
     {440, "kqqpkq", 4, 7297961576ull, 8514011520ull},
 };
 
+template <int... C>
+constexpr std::array<TbFunctionPair, sizeof...(C)> TwoAgainstOneTable(std::integer_sequence<int, C...>) {
+  return {tb_index::TwoAgainstOneFunctions<tb_index::kFirstTwoAgainstOne + C>()...};
+}
+
+template <int... C>
+constexpr std::array<TbFunctionPair, sizeof...(C)> ThreeAgainstKingTable(std::integer_sequence<int, C...>) {
+  return {tb_index::ThreeAgainstKingFunctions<tb_index::kFirstThreeAgainstKing + C>()...};
+}
+
+constexpr auto kTwoAgainstOneFunctions = TwoAgainstOneTable(std::make_integer_sequence<int, 75>{});
+constexpr auto kThreeAgainstKingFunctions = ThreeAgainstKingTable(std::make_integer_sequence<int, 35>{});
+
 // Classes of six men get their functions with their own families; until
 // then their slots stay empty and the probe answers no result for them.
 constexpr TbFunctionPair FunctionsOf(int class_number) {
   if (class_number <= 35) return tb_index::kThreeFourMenFunctions[class_number];
+  if (class_number <= 110) return kTwoAgainstOneFunctions[class_number - tb_index::kFirstTwoAgainstOne];
+  if (class_number <= 145) return kThreeAgainstKingFunctions[class_number - tb_index::kFirstThreeAgainstKing];
   return {nullptr, nullptr};
 }
 

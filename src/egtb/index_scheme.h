@@ -50,8 +50,8 @@ constexpr int16_t kTbNoKingPair = 4000;
 constexpr uint8_t kTbNotAllowed = 255;
 
 // (first side's list, second side's list, en-passant square or 127, flip) -> entry index.
-using TbIndexFunctionPtr = uint64_t (*)(const PieceSquareList* first, const PieceSquareList* second,
-                                        uint32_t ep_square, int32_t flip);
+using TbIndexFunctionPtr = uint64_t (*)(const PieceSquareList* first, const PieceSquareList* second, uint32_t ep_square,
+                                        int32_t flip);
 
 // A class's two index functions: White to move, Black to move.
 struct TbFunctionPair {
@@ -65,9 +65,7 @@ struct TbFunctionPair {
 namespace tb_detail {
 
 constexpr int AbsDiff(int a, int b) { return a > b ? a - b : b - a; }
-constexpr bool KingsTouch(int a, int b) {
-  return AbsDiff(a & 7, b & 7) <= 1 && AbsDiff(a >> 3, b >> 3) <= 1;
-}
+constexpr bool KingsTouch(int a, int b) { return AbsDiff(a & 7, b & 7) <= 1 && AbsDiff(a >> 3, b >> 3) <= 1; }
 
 constexpr std::array<uint32_t, 64> MakeFileMirror() {
   std::array<uint32_t, 64> t{};
@@ -111,8 +109,8 @@ constexpr KingPairTable MakeKingPairs(bool pawnless) {
       bool valid = first != second && !KingsTouch(first, second);
       if (pawnless) {
         const bool on_diagonal = (first & 7) == (first >> 3);
-        valid = valid && (first & 7) <= 3 && (first & 7) >= (first >> 3) &&
-                (!on_diagonal || (second & 7) >= (second >> 3));
+        valid =
+            valid && (first & 7) <= 3 && (first & 7) >= (first >> 3) && (!on_diagonal || (second & 7) >= (second >> 3));
       } else {
         valid = valid && (first & 7) <= 3;
       }
@@ -173,9 +171,7 @@ inline uint64_t TbC3(uint64_t t) { return t * (t - 1) * (t - 2) / 6; }
 
 // XOR mask of the frame of classes with pawns: the side-to-move king `K` on
 // files a-d, and with flip 1 the board turned so the class's White moves up.
-inline uint32_t TbNormalizePawns(uint32_t K, int32_t flip) {
-  return file_mirror_mask[K & 63] ^ flip_mask[flip & 1];
-}
+inline uint32_t TbNormalizePawns(uint32_t K, int32_t flip) { return file_mirror_mask[K & 63] ^ flip_mask[flip & 1]; }
 
 // The frame of pawnless classes: quadrant XOR, then the reflection in the
 // a1-h8 diagonal unless the side-to-move king already sits in the triangle

@@ -109,8 +109,7 @@ void TbBuildIndexTables() {
     BuildSquareRankTable(kind, tb_square_rank[kind], tb_square_count[kind]);
   }
   for (int i = 0; i < kTbKinds; ++i) {
-    tb_single_offsets_pawns[i] =
-        BuildOffsets({1, {i}}, king_pair_pawns, kTbKingPairsPawns, &tb_single_total_pawns[i]);
+    tb_single_offsets_pawns[i] = BuildOffsets({1, {i}}, king_pair_pawns, kTbKingPairsPawns, &tb_single_total_pawns[i]);
     if (i >= kTbKnight) {
       tb_single_offsets_pawnless[i] =
           BuildOffsets({1, {i}}, king_pair_pawnless, kTbKingPairsPawnless, &tb_single_total_pawnless[i]);
@@ -119,13 +118,13 @@ void TbBuildIndexTables() {
       tb_pair_offsets_pawns[i][m] =
           BuildOffsets({2, {i, m}}, king_pair_pawns, kTbKingPairsPawns, &tb_pair_total_pawns[i][m]);
       if (i >= kTbKnight && m >= kTbKnight) {
-        tb_pair_offsets_pawnless[i][m] = BuildOffsets({2, {i, m}}, king_pair_pawnless, kTbKingPairsPawnless,
-                                                      &tb_pair_total_pawnless[i][m]);
+        tb_pair_offsets_pawnless[i][m] =
+            BuildOffsets({2, {i, m}}, king_pair_pawnless, kTbKingPairsPawnless, &tb_pair_total_pawnless[i][m]);
       }
       for (int n = (i == 0 ? 0 : 1); n <= m; ++n) {
         if (n >= kTbKnight) {
-          tb_triple_offsets_pawnless[i][m][n] = BuildOffsets(
-              {3, {i, m, n}}, king_pair_pawnless, kTbKingPairsPawnless, &tb_triple_total_pawnless[i][m][n]);
+          tb_triple_offsets_pawnless[i][m][n] = BuildOffsets({3, {i, m, n}}, king_pair_pawnless, kTbKingPairsPawnless,
+                                                             &tb_triple_total_pawnless[i][m][n]);
         }
         tb_triple_offsets_pawns[i][m][n] =
             BuildOffsets({3, {i, m, n}}, king_pair_pawns, kTbKingPairsPawns, &tb_triple_total_pawns[i][m][n]);

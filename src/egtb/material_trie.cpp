@@ -3,7 +3,6 @@
 #include <atomic>
 #include <new>
 
-#include "egtb/class_table.h"
 #include "egtb/tb_alloc.h"
 
 namespace {
@@ -102,17 +101,4 @@ const char* ParseClassName(MaterialSignature* signature, const char* name) {
     return end;
   }
   return ParseSidePieces(signature->count + 5, end + 1);
-}
-
-int TbRegisterMaterial(const TbClassEntry* entry) {
-  MaterialSignature signature;
-  ParseClassName(&signature, entry->name);
-  if (!MaterialTrieStore(entry->class_number, signature)) return 0;
-  if (entry->flags & TB_SYMMETRIC) return 1;
-  MaterialSignature exchanged;
-  for (int i = 0; i < 5; ++i) {
-    exchanged.count[i] = signature.count[i + 5];
-    exchanged.count[i + 5] = signature.count[i];
-  }
-  return MaterialTrieStore(-entry->class_number, exchanged);
 }

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-struct TbClassEntry;
-
 constexpr int kMaterialCounts = 10;
 
 struct MaterialSignature {
@@ -33,7 +31,3 @@ const char* ParseSidePieces(int32_t counts[5], const char* text);
 // Fills the signature from a class name such as "kbnkp"; returns the position
 // after the second side.
 const char* ParseClassName(MaterialSignature* signature, const char* name);
-
-// Stores +c under the class's material and, unless TB_SYMMETRIC, -c under the
-// exchanged material (for kpkp the -c stays). 1 stored, 0 failed.
-int TbRegisterMaterial(const TbClassEntry* entry);

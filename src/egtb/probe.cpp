@@ -1,11 +1,11 @@
 #include "egtb/probe.h"
 
-#include "records/shared.h"
 #include "egtb/class_table.h"
 #include "egtb/index_scheme.h"
 #include "egtb/material_trie.h"
 #include "egtb/probe_value.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 std::atomic<int32_t> tb_men_available{0};
 TbValueSource tb_value_source = nullptr;
@@ -60,8 +60,8 @@ int ProbeEndgameTables(SearchRecord* record, int ply, int wtm, int32_t* value) {
   const int table_side = (entry.flags & TB_SYMMETRIC) ? 0 : side;
   if (index >= entry.entry_count[table_side]) return 0;
 
-  const int32_t v = tb_value_source != nullptr ? tb_value_source(class_number, side, index)
-                                               : TbProbeValue(class_number, side, index);
+  const int32_t v =
+      tb_value_source != nullptr ? tb_value_source(class_number, side, index) : TbProbeValue(class_number, side, index);
   if (v == kTbNoResult) return 0;
   if (v > 0) {
     *value = 2 * v - kWinBase;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kTbLastClassWithFunctions = 35;
+constexpr int kTbLastClassWithFunctions = 145;
 
 using ClassTable = TbIndexTest;
 
@@ -33,15 +33,13 @@ TEST_F(ClassTable, TellingRows) {
     uint8_t flags;
     uint64_t wtm, btm;
   };
-  for (const Row& row : {Row{1, "kpk", 0, 81664, 84012}, Row{5, "kqk", 0, 25629, 28644},
-                         Row{6, "kpkp", 0, 3863492, 3863492}, Row{8, "knkn", 1, 1603202, 1603202},
-                         Row{36, "kppkp", 0, 84219361, 89391280}, Row{110, "kqqkq", 0, 41944320, 46912050},
-                         Row{111, "kpppk", 0, 26061704, 28388716}, Row{145, "kqqqk", 0, 12479974, 17472840},
-                         Row{151, "krnknn", 2, 2723107830u, 2602976160u},
-                         Row{228, "krbknp", 6, 17652988800ull, 16455976740ull},
-                         Row{245, "kqpkqp", 7, 12651597608ull, 12651597608ull},
-                         Row{343, "kqbnkq", 4, 5083836303ull, 5535621900ull},
-                         Row{440, "kqqpkq", 4, 7297961576ull, 8514011520ull}}) {
+  for (const Row& row :
+       {Row{1, "kpk", 0, 81664, 84012}, Row{5, "kqk", 0, 25629, 28644}, Row{6, "kpkp", 0, 3863492, 3863492},
+        Row{8, "knkn", 1, 1603202, 1603202}, Row{36, "kppkp", 0, 84219361, 89391280},
+        Row{110, "kqqkq", 0, 41944320, 46912050}, Row{111, "kpppk", 0, 26061704, 28388716},
+        Row{145, "kqqqk", 0, 12479974, 17472840}, Row{151, "krnknn", 2, 2723107830u, 2602976160u},
+        Row{228, "krbknp", 6, 17652988800ull, 16455976740ull}, Row{245, "kqpkqp", 7, 12651597608ull, 12651597608ull},
+        Row{343, "kqbnkq", 4, 5083836303ull, 5535621900ull}, Row{440, "kqqpkq", 4, 7297961576ull, 8514011520ull}}) {
     const TbClassEntry& e = TbClassTable[row.number];
     EXPECT_EQ(e.class_number, row.number);
     EXPECT_STREQ(e.name, row.name);
@@ -87,13 +85,15 @@ TEST_F(ClassTable, LookupAnswersEveryClass) {
       continue;
     }
     EXPECT_EQ(MaterialTrieLookup(s), c) << name;
-    if (!(TbClassTable[c].flags & TB_SYMMETRIC)) EXPECT_EQ(MaterialTrieLookup(Exchanged(s)), -c) << name;
+    if (!(TbClassTable[c].flags & TB_SYMMETRIC)) {
+      EXPECT_EQ(MaterialTrieLookup(Exchanged(s)), -c) << name;
+    }
   }
   EXPECT_EQ(MaterialTrieLookup(SignatureOf("kk")), 0);
   EXPECT_EQ(MaterialTrieLookup(SignatureOf("kqrkr")), 104);
   EXPECT_EQ(MaterialTrieLookup(Exchanged(SignatureOf("kqrkr"))), -104);
-  EXPECT_EQ(MaterialTrieLookup(SignatureOf("kppppk")), 0);     // no such class
-  EXPECT_EQ(MaterialTrieLookup(SignatureOf("kqrbnkp")), 0);    // five men besides the kings
+  EXPECT_EQ(MaterialTrieLookup(SignatureOf("kppppk")), 0);   // no such class
+  EXPECT_EQ(MaterialTrieLookup(SignatureOf("kqrbnkp")), 0);  // five men besides the kings
   EXPECT_EQ(MaterialTrieLookup(SignatureOf("kppppppk")), 0);
   MaterialSignature negative = SignatureOf("kqk");
   negative.count[3] = -1;
@@ -117,7 +117,7 @@ TEST_F(ClassTable, Availability) {
   EXPECT_EQ(TbAvailable(4, 0), 0);
   EXPECT_EQ(TbRegisterClass(4, 0), 1);
   EXPECT_EQ(TbAvailable(4, 0), 1);
-  EXPECT_EQ(TbAvailable(4, 1), 0);  // only the White-to-move file
+  EXPECT_EQ(TbAvailable(4, 1), 0);       // only the White-to-move file
   EXPECT_EQ(TbRegisterClass(15, 1), 1);  // krkr: the one table serves both sides
   EXPECT_EQ(TbAvailable(15, 0), 1);
   EXPECT_EQ(TbAvailable(15, 1), 1);

@@ -91,9 +91,9 @@ TEST_F(IndexTables, Totals) {
   struct Pair {
     int a, b, total;
   };
-  for (const Pair& p : {Pair{2, 2, 735304}, Pair{3, 2, 1550621}, Pair{3, 3, 789885}, Pair{4, 2, 1538479},
-                        Pair{4, 3, 1594560}, Pair{4, 4, 777639}, Pair{5, 2, 1459616}, Pair{5, 3, 1512507},
-                        Pair{5, 4, 1500642}, Pair{5, 5, 699072}}) {
+  for (const Pair& p :
+       {Pair{2, 2, 735304}, Pair{3, 2, 1550621}, Pair{3, 3, 789885}, Pair{4, 2, 1538479}, Pair{4, 3, 1594560},
+        Pair{4, 4, 777639}, Pair{5, 2, 1459616}, Pair{5, 3, 1512507}, Pair{5, 4, 1500642}, Pair{5, 5, 699072}}) {
     EXPECT_EQ(tb_pair_total_pawnless[p.a][p.b], p.total) << p.a << p.b;
   }
   EXPECT_EQ(tb_triple_total_pawnless[5][5][5], 12489057);

@@ -1,11 +1,11 @@
 #include "egtb/tb_positions.h"
-#include "egtb/tb_class_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 #include "egtb/class_table.h"
+#include "egtb/tb_class_fixture.h"
 
 namespace {
 
@@ -139,12 +139,23 @@ namespace {
 
 int TypeOfLetter(char c) {
   switch (c) {
-    case 'P': case 'p': return 1;
-    case 'N': case 'n': return 2;
-    case 'B': case 'b': return 3;
-    case 'R': case 'r': return 4;
-    case 'Q': case 'q': return 5;
-    default: return 6;
+    case 'P':
+    case 'p':
+      return 1;
+    case 'N':
+    case 'n':
+      return 2;
+    case 'B':
+    case 'b':
+      return 3;
+    case 'R':
+    case 'r':
+      return 4;
+    case 'Q':
+    case 'q':
+      return 5;
+    default:
+      return 6;
   }
 }
 
@@ -274,4 +285,49 @@ TbPos TbBoardSymmetry(const TbPos& pos, int g) {
     if (g & 2) s ^= 56;
     return (g & 4) ? static_cast<int>(transpose_square[s]) : s;
   });
+}
+
+namespace {
+
+uint64_t NextRandom(uint64_t* seed) {
+  *seed ^= *seed << 13;
+  *seed ^= *seed >> 7;
+  *seed ^= *seed << 17;
+  return *seed;
+}
+
+}  // namespace
+
+TbPos TbRandomPosition(int class_number, int mover, uint64_t* seed) {
+  std::vector<int> white, black;
+  TbClassMen(TbClassTable[class_number].name, &white, &black);
+  const bool pawns = TbClassHasPawns(class_number);
+  bool white_pawn = false, black_pawn = false;
+  for (int t : white) white_pawn |= t == 1;
+  for (int t : black) black_pawn |= t == 1;
+  const int other = 1 - mover;
+  for (;;) {
+    TbPos pos;
+    const int K = static_cast<int>(NextRandom(seed) % 64), k = static_cast<int>(NextRandom(seed) % 64);
+    if (pawns ? (K & 7) > 3 : !in_triangle[K]) continue;
+    if (!pawns && !off_diagonal[K] && !on_or_below_diagonal[k]) continue;
+    pos.king[mover] = K;
+    pos.king[other] = k;
+    for (int side = 0; side < 2; ++side) {
+      for (int t : side == 0 ? white : black) {
+        const int s = t == 1 ? 8 + static_cast<int>(NextRandom(seed) % 48) : static_cast<int>(NextRandom(seed) % 64);
+        pos.men[side].push_back({t, s});
+      }
+    }
+    if (!TbLegal(pos, mover)) continue;
+    if (white_pawn && black_pawn && NextRandom(seed) % 4 == 0) {
+      for (const TbMan& man : pos.men[other]) {
+        if (man.type != 1 || man.square >> 3 != (other == 1 ? 4 : 3)) continue;
+        TbPos ep = pos;
+        ep.ep = other == 1 ? man.square + 8 : man.square - 8;
+        if (TbLegal(ep, mover)) return ep;
+      }
+    }
+    return pos;
+  }
 }

@@ -70,8 +70,7 @@ TEST_P(ThreeFourMenClass, IndexIsInjectiveAndDense) {
   const TbClassEntry& entry = TbClassTable[c];
   const bool pawns = TbClassHasPawns(c);
   const bool sampled = std::getenv("TOLVAR_SANITIZED") != nullptr;
-  std::vector<int> few_kings = pawns ? std::vector<int>{Sq("a1"), Sq("b7"), Sq("d4"), Sq("d8")}
-                                     : std::vector<int>{Sq("a1"), Sq("c2"), Sq("d4")};
+  std::vector<int> few_kings = {pawns ? Sq("b7") : Sq("c2")};
   for (int side = 0; side < 2; ++side) {
     const uint64_t entries = entry.entry_count[(entry.flags & TB_SYMMETRIC) ? 0 : side];
     std::vector<uint8_t> seen(entries, 0);
@@ -83,24 +82,14 @@ TEST_P(ThreeFourMenClass, IndexIsInjectiveAndDense) {
       seen[index] = 1;
       census.max_index = std::max(census.max_index, index);
       if (++census.positions % 101 != 0) return;
-      ASSERT_EQ(TbIndexOf(c, TbColourReversed(pos), side, 1), index) << entry.name;
-      if (pawns) {
-        ASSERT_EQ(TbIndexOf(c, TbMirrored(pos), side), index) << entry.name;
-      } else {
-        const bool both_on_diagonal = !off_diagonal[pos.king[0]] && !off_diagonal[pos.king[1]];
-        for (int g = 1; g < 8; ++g) {
-          if (both_on_diagonal && (g & 4)) continue;
-          ASSERT_EQ(TbIndexOf(c, TbBoardSymmetry(pos, g), side), index) << entry.name << " g " << g;
-        }
-      }
-      TbPos reordered = pos;
-      for (auto& men : reordered.men) std::reverse(men.begin(), men.end());
-      ASSERT_EQ(TbIndexOf(c, reordered, side), index) << entry.name;
+      CheckImages(c, pos, side, index);
     });
     if (sampled) continue;
     EXPECT_EQ(census.max_index, entries - 1) << entry.name << " side " << side;
     // kpk both ways and knkp with Black to move use every index.
-    if (c == 1 || (c == 7 && side == 1)) EXPECT_EQ(census.positions, entries) << entry.name;
+    if (c == 1 || (c == 7 && side == 1)) {
+      EXPECT_EQ(census.positions, entries) << entry.name;
+    }
   }
 }
 

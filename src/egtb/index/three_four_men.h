@@ -24,8 +24,8 @@ inline uint64_t KpkWtm(const PieceSquareList* W, const PieceSquareList* B, uint3
 inline uint64_t KpkBtm(const PieceSquareList* W, const PieceSquareList* B, uint32_t, int32_t flip) {
   const uint32_t b = TbNormalizePawns(TbSq(B, kTbKingSlot), flip) ^ 56;
   const TbKings kings{TbSq(B, kTbKingSlot) ^ b, TbSq(W, kTbKingSlot) ^ b};
-  return TbSingleGroup<kTbPawnOther>(tb_single_offsets_pawns[kTbPawnOther], TbKingPairPawns(kings.K, kings.k),
-                                     kings, TbSq(W, kTbPawnSlot) ^ b);
+  return TbSingleGroup<kTbPawnOther>(tb_single_offsets_pawns[kTbPawnOther], TbKingPairPawns(kings.K, kings.k), kings,
+                                     TbSq(W, kTbPawnSlot) ^ b);
 }
 
 // A piece of kind X against a bare king. Black to move: the king pair, then
@@ -86,8 +86,8 @@ inline uint64_t PieceVsPawnBtm(const PieceSquareList* W, const PieceSquareList* 
   const uint32_t m = TbNormalizePawns(TbSq(B, kTbKingSlot), flip);
   const uint32_t bk = TbSq(B, kTbKingSlot) ^ m, wk = TbSq(W, kTbKingSlot) ^ m, bp = TbSq(B, kTbPawnSlot) ^ m;
   const TbKings flipped{bk ^ 56, wk ^ 56};
-  const uint64_t partial = TbSingleGroup<kTbPawn>(tb_single_offsets_pawns[kTbPawn],
-                                                  TbKingPairPawns(flipped.K, flipped.k), flipped, bp ^ 56);
+  const uint64_t partial =
+      TbSingleGroup<kTbPawn>(tb_single_offsets_pawns[kTbPawn], TbKingPairPawns(flipped.K, flipped.k), flipped, bp ^ 56);
   return partial * 61 + TbFreeRank(TbSq(W, TbSlotOfKind(X)) ^ m, wk, bk, bp);
 }
 
@@ -125,8 +125,8 @@ inline uint64_t KpkpBtm(const PieceSquareList* W, const PieceSquareList* B, uint
     return kKpkpNormalRange + TbKingPairPawns(bk, wk) * 14ull + TbCaptureCodeDown(bp, (ep & 63) ^ m);
   }
   const TbKings flipped{bk ^ 56, wk ^ 56};
-  const uint64_t partial = TbSingleGroup<kTbPawn>(tb_single_offsets_pawns[kTbPawn],
-                                                  TbKingPairPawns(flipped.K, flipped.k), flipped, bp ^ 56);
+  const uint64_t partial =
+      TbSingleGroup<kTbPawn>(tb_single_offsets_pawns[kTbPawn], TbKingPairPawns(flipped.K, flipped.k), flipped, bp ^ 56);
   return partial * 47 + TbPawnNumber(wp) - (bp < wp);
 }
 
@@ -136,8 +136,8 @@ inline uint64_t KpkpBtm(const PieceSquareList* W, const PieceSquareList* B, uint
 inline uint64_t KppkWtm(const PieceSquareList* W, const PieceSquareList* B, uint32_t, int32_t flip) {
   const uint32_t m = TbNormalizePawns(TbSq(W, kTbKingSlot), flip);
   const TbKings kings{TbSq(W, kTbKingSlot) ^ m, TbSq(B, kTbKingSlot) ^ m};
-  return TbLikePairGroup<kTbPawn>(tb_pair_offsets_pawns[kTbPawn][kTbPawn], TbKingPairPawns(kings.K, kings.k),
-                                  kings, TbSq(W, kTbPawnSlot) ^ m, TbSq(W, kTbPawnSlot + 1) ^ m);
+  return TbLikePairGroup<kTbPawn>(tb_pair_offsets_pawns[kTbPawn][kTbPawn], TbKingPairPawns(kings.K, kings.k), kings,
+                                  TbSq(W, kTbPawnSlot) ^ m, TbSq(W, kTbPawnSlot + 1) ^ m);
 }
 
 inline uint64_t KppkBtm(const PieceSquareList* W, const PieceSquareList* B, uint32_t, int32_t flip) {
@@ -197,8 +197,7 @@ inline uint64_t TwoPiecesVsKingBtm(const PieceSquareList* W, const PieceSquareLi
   }
 }
 
-// The functions of classes 1 to 35 in class order.
-
+// The function pairs of the families, and of classes 1 to 35 in class order.
 template <int X>
 constexpr TbFunctionPair kPieceVsKing{&PieceVsKingWtm<X>, &PieceVsKingBtm<X>};
 template <int X, int Y>
@@ -212,41 +211,41 @@ constexpr TbFunctionPair kTwoPiecesVsKing{&TwoPiecesVsKingWtm<X, Y>, &TwoPiecesV
 
 inline constexpr TbFunctionPair kThreeFourMenFunctions[36] = {
     {nullptr, nullptr},
-    {&KpkWtm, &KpkBtm},                           // 1 kpk
-    kPieceVsKing<kTbKnight>,                      // 2 knk
-    kPieceVsKing<kTbBishop>,                      // 3 kbk
-    kPieceVsKing<kTbRook>,                        // 4 krk
-    kPieceVsKing<kTbQueen>,                       // 5 kqk
-    {&KpkpWtm, &KpkpBtm},                         // 6 kpkp
-    kPieceVsPawn<kTbKnight>,                      // 7 knkp
-    kOnePieceEach<kTbKnight, kTbKnight>,          // 8 knkn
-    kPieceVsPawn<kTbBishop>,                      // 9 kbkp
-    kOnePieceEach<kTbBishop, kTbKnight>,          // 10 kbkn
-    kOnePieceEach<kTbBishop, kTbBishop>,          // 11 kbkb
-    kPieceVsPawn<kTbRook>,                        // 12 krkp
-    kOnePieceEach<kTbRook, kTbKnight>,            // 13 krkn
-    kOnePieceEach<kTbRook, kTbBishop>,            // 14 krkb
-    kOnePieceEach<kTbRook, kTbRook>,              // 15 krkr
-    kPieceVsPawn<kTbQueen>,                       // 16 kqkp
-    kOnePieceEach<kTbQueen, kTbKnight>,           // 17 kqkn
-    kOnePieceEach<kTbQueen, kTbBishop>,           // 18 kqkb
-    kOnePieceEach<kTbQueen, kTbRook>,             // 19 kqkr
-    kOnePieceEach<kTbQueen, kTbQueen>,            // 20 kqkq
-    {&KppkWtm, &KppkBtm},                         // 21 kppk
-    kPiecePawnVsKing<kTbKnight>,                  // 22 knpk
-    kTwoPiecesVsKing<kTbKnight, kTbKnight>,       // 23 knnk
-    kPiecePawnVsKing<kTbBishop>,                  // 24 kbpk
-    kTwoPiecesVsKing<kTbBishop, kTbKnight>,       // 25 kbnk
-    kTwoPiecesVsKing<kTbBishop, kTbBishop>,       // 26 kbbk
-    kPiecePawnVsKing<kTbRook>,                    // 27 krpk
-    kTwoPiecesVsKing<kTbRook, kTbKnight>,         // 28 krnk
-    kTwoPiecesVsKing<kTbRook, kTbBishop>,         // 29 krbk
-    kTwoPiecesVsKing<kTbRook, kTbRook>,           // 30 krrk
-    kPiecePawnVsKing<kTbQueen>,                   // 31 kqpk
-    kTwoPiecesVsKing<kTbQueen, kTbKnight>,        // 32 kqnk
-    kTwoPiecesVsKing<kTbQueen, kTbBishop>,        // 33 kqbk
-    kTwoPiecesVsKing<kTbQueen, kTbRook>,          // 34 kqrk
-    kTwoPiecesVsKing<kTbQueen, kTbQueen>,         // 35 kqqk
+    {&KpkWtm, &KpkBtm},                      // 1 kpk
+    kPieceVsKing<kTbKnight>,                 // 2 knk
+    kPieceVsKing<kTbBishop>,                 // 3 kbk
+    kPieceVsKing<kTbRook>,                   // 4 krk
+    kPieceVsKing<kTbQueen>,                  // 5 kqk
+    {&KpkpWtm, &KpkpBtm},                    // 6 kpkp
+    kPieceVsPawn<kTbKnight>,                 // 7 knkp
+    kOnePieceEach<kTbKnight, kTbKnight>,     // 8 knkn
+    kPieceVsPawn<kTbBishop>,                 // 9 kbkp
+    kOnePieceEach<kTbBishop, kTbKnight>,     // 10 kbkn
+    kOnePieceEach<kTbBishop, kTbBishop>,     // 11 kbkb
+    kPieceVsPawn<kTbRook>,                   // 12 krkp
+    kOnePieceEach<kTbRook, kTbKnight>,       // 13 krkn
+    kOnePieceEach<kTbRook, kTbBishop>,       // 14 krkb
+    kOnePieceEach<kTbRook, kTbRook>,         // 15 krkr
+    kPieceVsPawn<kTbQueen>,                  // 16 kqkp
+    kOnePieceEach<kTbQueen, kTbKnight>,      // 17 kqkn
+    kOnePieceEach<kTbQueen, kTbBishop>,      // 18 kqkb
+    kOnePieceEach<kTbQueen, kTbRook>,        // 19 kqkr
+    kOnePieceEach<kTbQueen, kTbQueen>,       // 20 kqkq
+    {&KppkWtm, &KppkBtm},                    // 21 kppk
+    kPiecePawnVsKing<kTbKnight>,             // 22 knpk
+    kTwoPiecesVsKing<kTbKnight, kTbKnight>,  // 23 knnk
+    kPiecePawnVsKing<kTbBishop>,             // 24 kbpk
+    kTwoPiecesVsKing<kTbBishop, kTbKnight>,  // 25 kbnk
+    kTwoPiecesVsKing<kTbBishop, kTbBishop>,  // 26 kbbk
+    kPiecePawnVsKing<kTbRook>,               // 27 krpk
+    kTwoPiecesVsKing<kTbRook, kTbKnight>,    // 28 krnk
+    kTwoPiecesVsKing<kTbRook, kTbBishop>,    // 29 krbk
+    kTwoPiecesVsKing<kTbRook, kTbRook>,      // 30 krrk
+    kPiecePawnVsKing<kTbQueen>,              // 31 kqpk
+    kTwoPiecesVsKing<kTbQueen, kTbKnight>,   // 32 kqnk
+    kTwoPiecesVsKing<kTbQueen, kTbBishop>,   // 33 kqbk
+    kTwoPiecesVsKing<kTbQueen, kTbRook>,     // 34 kqrk
+    kTwoPiecesVsKing<kTbQueen, kTbQueen>,    // 35 kqqk
 };
 
 }  // namespace tb_index
