@@ -335,3 +335,22 @@ TEST(EgtbBlackBox, HoldsDrawnKingAndPawnPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tables that disagree: every White-to-move position a mate in one, every
+// Black-to-move position a draw. The root is then "won" while every move
+// leads to a "draw", so the root list's table filter drops them all; the
+// engine must still play a legal move and claim neither mate nor stalemate.
+TEST(EgtbBlackBox, AMoveIsPlayedWhenTheTablesDropEveryRootMove) {
+  BlackBoxDir dir;
+  fs::create_directory(dir.File("TB"));
+  WriteBinaryFile(dir.File("TB/kqk.nbw"), std::vector<uint8_t>(25629, 126));
+  WriteBinaryFile(dir.File("TB/kqk.nbb"), std::vector<uint8_t>(28644, 0));
+  const TolvarRun run = dir.Run("xboard\nnew\nst 0.5\negtb\nsetboard 8/8/8/3k4/8/8/1Q6/K7 w - -\ngo\n");
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("\nmove (Q|K)[a-h1-8x+]+\n"))) << run.output;
+  EXPECT_EQ(run.output.find("stalemate"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("mates}"), std::string::npos) << run.output;
+}
+
+}  // namespace
