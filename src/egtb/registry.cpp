@@ -125,11 +125,6 @@ int32_t MenOfBestClass(int best) {
 
 }  // namespace
 
-int TbChunkCount(int class_number, int side) {
-  if ((TbClassTable[class_number].flags & TB_SPLIT) == 0) return 1;
-  return static_cast<int>(TbClassTable[class_number].entry_count[side] * BytesPerEntry(class_number) / kChunkBytes + 1);
-}
-
 void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, const char* path) {
   (void)chunk;
   const uint64_t entries = TbClassTable[class_number].entry_count[side];

@@ -24,8 +24,5 @@ int TbOpenTableFile(const char* directory, int class_number, int side, int chunk
 // what the class's table side, or the chunk of a split one, must hold.
 void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, const char* path);
 
-// Number of chunk files of a class's table side.
-int TbChunkCount(int class_number, int side);
-
 // Compressed files registered since start-up.
 extern int32_t emd_file_count;

@@ -14,10 +14,11 @@
 #include "egtb/compressed_index.h"
 
 constexpr int TB_CLASS_LIMIT = 441;  // class numbers 1 to 440
-constexpr int TB_MAX_CHUNKS = 18;
 constexpr int TB_BUCKETS = 32;
 
-constexpr int kTbChunkBlockBits = 18;  // cache blocks per chunk file, as a power of two
+// Cache blocks per chunk file (TB_CHUNK_BYTES of the class table), as a power of two.
+constexpr int kTbChunkBlockBits = 18;
+static_assert((uint64_t{8192} << kTbChunkBlockBits) == TB_CHUNK_BYTES);
 
 struct TbCacheSlot;
 
