@@ -68,9 +68,9 @@ Move BestTableMove(SearchRecord* scratch, int side, bool* only, int* legal) {
 
 }  // namespace
 
-void PrintWrappedLine(const char* text, int line_length) {
+void PrintWrappedLine(const char* text, int width) {
   std::string rest = text;
-  while (rest.size() > static_cast<size_t>(line_length > 0 ? line_length : 0)) {
+  while (rest.size() > static_cast<size_t>(width > 0 ? width : 0)) {
     const size_t blank = rest.size() > kWrapSearchFirst ? rest.find(' ', kWrapSearchFirst) : std::string::npos;
     if (blank == std::string::npos || blank > kWrapSearchLast) break;
     std::printf("%s\n", rest.substr(0, blank).c_str());
@@ -109,7 +109,7 @@ void ShowTablebaseLine(const SearchRecord* record, int wtm) {
     int legal = 0;
     const Move best = BestTableMove(scratch.get(), side, &only, &legal);
     if (best == 0) break;
-    if (numbers && played > 0 && side == 1) text += " " + std::to_string(move_number) + ".";
+    if (numbers && played > 0 && side == 1) text.append(" ").append(std::to_string(move_number)).append(".");
     text += " ";
     text += MoveToSan(scratch.get(), 1, side, best);
     if (text.find('#') == std::string::npos && legal > 1 && only) text += "!";

@@ -14,4 +14,4 @@ void ShowTablebaseLine(const SearchRecord* record, int wtm);
 // Prints `text` in lines: while the rest is longer than `line_length`, up to
 // the first blank among its 65th to 80th characters (the whole rest when
 // there is none), then the rest.
-void PrintWrappedLine(const char* text, int line_length);
+void PrintWrappedLine(const char* text, int width);

@@ -155,7 +155,7 @@ TEST_F(SettingsCommandTest, ASavedPersonalityLoadsBackTheSameSettingsAndTerms) {
   RunLine("evaluation 1 120");
   RunLine("evaluation 13 1 2 3 4 5 6 7 8 9");
   std::string board_line = "evaluation 19";
-  for (int i = 0; i < 64; i++) board_line += " " + std::to_string(i - 20);
+  for (int i = 0; i < 64; i++) board_line.append(" ").append(std::to_string(i - 20));
   RunLine(board_line);
   const std::vector<int32_t> changed = AllTermValues();
   RunLine("personality save mine");

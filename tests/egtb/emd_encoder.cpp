@@ -213,7 +213,7 @@ std::vector<uint8_t> CodeBlock(const EmdBlockPlan& plan, const std::vector<uint8
   }
   std::vector<uint8_t> bytes = writer.bytes();
   // A block of no bits still takes one byte: a stored size of 0 stands for a full block.
-  if (bytes.empty()) bytes.push_back(0);
+  if (bytes.empty()) bytes.assign(1, 0);
   return bytes;
 }
 

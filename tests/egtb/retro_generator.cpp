@@ -98,6 +98,9 @@ int16_t OneMoveBack(int16_t value) {
 }
 
 struct Generator {
+  Generator(RetroTable table, const std::map<std::string, const RetroTable*>& tables)
+      : t(std::move(table)), subtables(tables) {}
+
   RetroTable t;
   const std::map<std::string, const RetroTable*>& subtables;
   uint32_t states = 0;
@@ -337,7 +340,7 @@ int16_t RetroValue(const RetroTable& table, const std::vector<int>& squares, int
 }
 
 RetroTable GenerateRetroTable(const std::string& name, const std::map<std::string, const RetroTable*>& subtables) {
-  Generator generator{{name, {}, {}, {}}, subtables};
+  Generator generator(RetroTable{name, {}, {}, {}}, subtables);
   MenOfName(name, &generator.t.types, &generator.t.sides);
   generator.Run();
   return std::move(generator.t);

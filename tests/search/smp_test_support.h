@@ -62,7 +62,7 @@ inline std::vector<MatePosition> ReadMatePositions() {
     size_t at = 0;
     while (fields < 4 && at < line.size()) {
       const size_t end = line.find(' ', at);
-      fen += (fields ? " " : "") + line.substr(at, end - at);
+      fen.append(fields ? " " : "").append(line.substr(at, end - at));
       ++fields;
       at = end == std::string::npos ? line.size() : end + 1;
     }
