@@ -18,6 +18,7 @@
 #include "base/input.h"
 #include "base/output.h"
 #include "records/shared.h"
+#include "base/text_forms.h"
 #include "eval/pawn_hash.h"
 #include "platform/memory.h"
 #include "search/helpers.h"
@@ -63,6 +64,18 @@ bool ReadTableSize(const char* usage, int64_t* size) {
     return false;
   }
   return true;
+}
+
+// A table that would not fit the machine's memory would only swap; it is
+// refused with the memory the machine has.
+bool FitsInMemory(uint64_t bytes) {
+  const uint64_t memory = PhysicalMemoryBytes();
+  if (memory == 0 || bytes <= memory) return true;
+  constexpr uint64_t kMegabyte = 1048576;
+  std::printf("ERROR.  a table of %lluM bytes is more than the %lluM bytes of this machine's memory.\n",
+              static_cast<unsigned long long>(bytes / kMegabyte), static_cast<unsigned long long>(memory / kMegabyte));
+  std::fflush(stdout);
+  return false;
 }
 
 int SetNumberWithUsage(const char* usage, Relaxed<int32_t>* field) {
@@ -115,6 +128,7 @@ bool ReadSizeWord(const char* word, int64_t* size) {
   if (negative) value = -value;
   if (std::strpbrk(word, "Kk") != nullptr && __builtin_mul_overflow(value, int64_t{1024}, &value)) return false;
   if (std::strpbrk(word, "Mm") != nullptr && __builtin_mul_overflow(value, int64_t{1048576}, &value)) return false;
+  if (std::strpbrk(word, "Gg") != nullptr && __builtin_mul_overflow(value, int64_t{1073741824}, &value)) return false;
   *size = value;
   return true;
 }
@@ -122,13 +136,14 @@ bool ReadSizeWord(const char* word, int64_t* size) {
 int HashCommand(SearchRecord*) {
   if (HasArgument()) {
     int64_t size = 0;
-    if (!ReadTableSize("usage:  hash <bytes>[K|M]\n", &size)) return CommandDone;
+    if (!ReadTableSize("usage:  hash <bytes>[K|M|G]\n", &size)) return CommandDone;
     if (size < kMinimumHashBytes) {
       Console("ERROR.  Minimum hash table size is 48K bytes.\n");
       return CommandDone;
     }
+    const uint64_t buckets = uint64_t{1} << TableLog2(size, kBucketBytes);
     // Memory that is refused leaves the old table in place (with its message).
-    if (ResizeTransTable(uint64_t{1} << TableLog2(size, kBucketBytes))) MarkHashEntriesStale();
+    if (FitsInMemory(static_cast<uint64_t>(size)) && ResizeTransTable(buckets)) MarkHashEntriesStale();
   }
   PrintMasked(DISPLAY_GENERAL, "hash table memory = %s bytes.\n", FormatSizeUnits(TransTableBytes(), 1));
   return CommandDone;
@@ -137,7 +152,7 @@ int HashCommand(SearchRecord*) {
 int HashpCommand(SearchRecord*) {
   if (HasArgument()) {
     int64_t size = 0;
-    if (!ReadTableSize("usage:  hashp <bytes>[K|M]\n", &size)) return CommandDone;
+    if (!ReadTableSize("usage:  hashp <bytes>[K|M|G]\n", &size)) return CommandDone;
     if (size < kMinimumPawnHashBytes) {
       Console("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
       return CommandDone;
@@ -147,13 +162,15 @@ int HashpCommand(SearchRecord*) {
     // The table allocator ends the process when memory is refused, so the
     // memory is asked for first and the old table kept when it is not granted.
     const size_t bytes = entries * kPawnEntryBytes;
-    void* trial = MapZeroedPages(bytes);
-    if (trial == nullptr) {
-      PrintMasked(DISPLAY_GENERAL, "malloc() failed, not enough memory.\n");
-    } else {
-      UnmapPages(trial, bytes);
-      pawn_entries = AllocatePawnHashTable(entries);
-      pawn_log2 = log2;
+    if (FitsInMemory(static_cast<uint64_t>(size))) {
+      void* trial = MapZeroedPages(bytes);
+      if (trial == nullptr) {
+        PrintMasked(DISPLAY_GENERAL, "malloc() failed, not enough memory.\n");
+      } else {
+        UnmapPages(trial, bytes);
+        pawn_entries = AllocatePawnHashTable(entries);
+        pawn_log2 = log2;
+      }
     }
   }
   PrintMasked(DISPLAY_GENERAL, "pawn hash table memory = %s bytes.\n",
@@ -209,7 +226,7 @@ void SetThreadCount(int count) {
 }  // namespace
 
 int MtCommand(SearchRecord*) {
-  if (!HasArgument()) {
+  if (!HasArgument() || !IsDigitsOnly(token_args[1])) {
     Console("usage:  smpmt=<threads>\n");
     return CommandDone;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/command_text.h"
 #include "commands/handlers.h"
@@ -36,6 +37,27 @@ int MinutesOrMinutesSeconds(const char* text) {
 // Seconds with an optional fraction, in centiseconds.
 int SecondsToCentiseconds(const char* text) {
   return static_cast<int>(std::lround(std::atof(text) * 100.0));
+}
+
+// Minutes, or minutes:seconds, in digits.
+bool IsMinutesWord(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr) return IsDigitsOnly(text);
+  const std::string minutes(text, colon);
+  return IsDigitsOnly(minutes.c_str()) && IsDigitsOnly(colon + 1);
+}
+
+// A clock an interface sends: centiseconds, negative once the flag has fallen.
+bool IsClockWord(const char* text) { return IsDigitsOnly(*text == '-' ? text + 1 : text); }
+
+// The console "time" words: move counts and minutes, "sd" for either count.
+bool ConsoleTimeWordsAreValid() {
+  for (int i = 1; i < token_count; i++) {
+    const bool count_place = i == 1 || i == 3;
+    if (count_place && std::strcmp(token_args[i], "sd") == 0) continue;
+    if (!IsDigitsOnly(token_args[i])) return false;
+  }
+  return true;
 }
 
 void PrintControl() {
@@ -115,7 +137,9 @@ int ConsoleTimeControl() {
 }  // namespace
 
 int LevelCommand(SearchRecord*) {
-  if (token_count < 4) {
+  // A negative or unreadable value would leave a clock that cannot be played.
+  if (token_count < 4 || !IsDigitsOnly(token_args[1]) || !IsMinutesWord(token_args[2]) ||
+      !IsPlainDecimal(token_args[3])) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return CommandDone;
   }
@@ -141,11 +165,19 @@ int LevelCommand(SearchRecord*) {
 
 int TimeCommand(SearchRecord*) {
   if (xboard_mode || ics_mode) {
+    if (!IsClockWord(token_args[1])) {
+      std::printf("usage:  time <time(unit=.01 secs)>\n");
+      return CommandDone;
+    }
     shared->engine_clock = std::atoi(token_args[1]);
     if (shared->time_limit >= 100) LogClock("tolvar", shared->engine_clock);
     return CommandDone;
   }
   if (shared->thinking || shared->pondering) return CommandBusy;
+  if (!ConsoleTimeWordsAreValid()) {
+    std::printf("usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n");
+    return CommandDone;
+  }
   return ConsoleTimeControl();
 }
 
@@ -208,7 +240,7 @@ int SettcCommand(SearchRecord*) {
 }
 
 int StCommand(SearchRecord*) {
-  if (token_count < 2) {
+  if (token_count < 2 || !IsPlainDecimal(token_args[1])) {
     std::printf("usage:  st <time>\n");
     return CommandDone;
   }
@@ -218,7 +250,7 @@ int StCommand(SearchRecord*) {
 }
 
 int SdCommand(SearchRecord*) {
-  if (token_count < 2) {
+  if (token_count < 2 || !IsDigitsOnly(token_args[1])) {
     std::printf(std::strcmp(token_args[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n");
     return CommandDone;
   }
