@@ -77,7 +77,7 @@ void PrintControl() {
 }
 
 void LogClock(const char* owner, int clock) {
-  if (log_file != nullptr) std::fprintf(log_file, "time remaining: %s (%s).\n", FormatTimeWide(clock), owner);
+  LogOnly("time remaining: %s (%s).\n", FormatTimeWide(clock), owner);
 }
 
 void PrintClocksAndControl() {

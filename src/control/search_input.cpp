@@ -179,5 +179,5 @@ void HandleInputDuringSearch(int ply) {
     return;
   }
   ReadWaitingLines(ply);
-  if (log_file != nullptr) std::fflush(log_file);
+  FlushLog();
 }

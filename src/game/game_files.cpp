@@ -1,10 +1,12 @@
 #include "game/game_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
 #include "base/exit.h"
+#include "base/output.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "search/tt.h"
@@ -41,12 +43,18 @@ bool PairExists(int number) {
   return FileExists(name);
 }
 
+// Said once per file: a disk that is full stays full for every move.
+bool history_write_failed = false;
+
+}  // namespace
+
 void CloseGameFiles() {
-  if (log_file != nullptr) std::fclose(log_file);
-  if (history_file != nullptr) std::fclose(history_file);
-  log_file = nullptr;
+  CloseLog();
+  if (history_file != nullptr && !CloseWrittenFile(history_file, history_filename)) history_write_failed = true;
   history_file = nullptr;
 }
+
+namespace {
 
 void RestoreSnapshot() {
   book_width = snapshot.book_width;
@@ -72,6 +80,7 @@ void OpenGameFiles() {
   int number = FindFreeLogNumber();
   std::snprintf(log_filename, sizeof log_filename, "%s/log.%03d", logpath, number);
   std::snprintf(history_filename, sizeof history_filename, "%s/game.%03d", logpath, number);
+  history_write_failed = false;
   log_file = std::fopen(log_filename, "w");
   history_file = std::fopen(history_filename, "w+");
   if (history_file == nullptr) {
@@ -82,8 +91,15 @@ void OpenGameFiles() {
 
 void WriteGameRecord(int index, const char* text) {
   if (history_file == nullptr) return;
+  errno = 0;
   std::fseek(history_file, static_cast<long>(index) * kGameRecordSize, SEEK_SET);
   std::fprintf(history_file, "%9.9s\n", text);
+  if (std::fflush(history_file) == 0 && !std::ferror(history_file)) return;
+  const int error = errno;
+  std::clearerr(history_file);
+  if (history_write_failed) return;
+  history_write_failed = true;
+  ReportWriteFailure(history_filename, error);
 }
 
 void ReadGameRecord(int index, char* word, int size) {

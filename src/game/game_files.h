@@ -17,6 +17,10 @@ int FindFreeLogNumber();
 // program ends with exit code 1 when it fails) under logpath.
 void OpenGameFiles();
 
+// Closes the log and the game-record file, saying so when their last writes
+// failed. A failed game-record write is said once per file.
+void CloseGameFiles();
+
 // Record number of the ply the side `side` plays at move `move_number`.
 inline int GameRecordIndex(int move_number, int side) { return 2 * (move_number - 1) + (1 - side); }
 

@@ -26,4 +26,14 @@ TEST(SessionBlackBox, SettingsTypedWronglyAreAnsweredWithTheirUsageAndChangeNoth
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(SessionBlackBox, SavingToAFullDiskSaysSoAndNeverReportsSuccess) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("e4\nsavegame /dev/full\nsavegame saved.pgn\nquit\n");
+  EXPECT_NE(run.output.find("ERROR.  unable to write /dev/full: No space left on device\n"), std::string::npos)
+      << run.output;
+  // Only the save that worked is reported complete.
+  EXPECT_EQ(CountOccurrences(run.output, "PGN save complete."), 1);
+  EXPECT_NE(dir.Read("saved.pgn").find("1. e4 "), std::string::npos);
+}
+
 }  // namespace
