@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/processor.h"
 #include "game/game_files.h"
@@ -75,6 +76,15 @@ void RunStartupFile(bool first_pass) {
   }
 }
 
+// A path setting typed as two words ("logpath DIR"), the form the help
+// shows, is one command; "logpath=DIR" already is one word.
+bool TakesPathWord(int argc, char** argv, int i) {
+  if (i + 1 >= argc) return false;
+  for (const char* name : {"logpath", "bookpath", "perspath", "tbpath"})
+    if (std::strcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool RunsInFirstPass(const char* word) {
@@ -101,6 +111,11 @@ void RunProgram(int argc, char** argv) {
   SetInputSource(stdin);
 
   for (int i = 1; i < argc; i++) {
+    if (TakesPathWord(argc, argv, i)) {
+      RunWord((std::string(argv[i]) + " " + argv[i + 1]).c_str());
+      i++;
+      continue;
+    }
     if (!RunsInFirstPass(argv[i])) continue;
     RunWord(argv[i]);
     RefreshPositionCopy();
@@ -109,8 +124,13 @@ void RunProgram(int argc, char** argv) {
 
   StartupInitialize();
 
-  for (int i = 1; i < argc; i++)
+  for (int i = 1; i < argc; i++) {
+    if (TakesPathWord(argc, argv, i)) {
+      i++;
+      continue;
+    }
     if (RunsInSecondPass(argv[i])) RunWord(argv[i]);
+  }
   RefreshPositionCopy();
   game_has_moves = 0;
   RunStartupFile(false);

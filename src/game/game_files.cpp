@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "base/exit.h"
 #include "base/output.h"
+#include "platform/process.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "search/tt.h"
@@ -76,13 +77,38 @@ int FindFreeLogNumber() {
   return number;
 }
 
-void OpenGameFiles() {
-  int number = FindFreeLogNumber();
+namespace {
+
+void OpenGameFilesNumbered(int number) {
   std::snprintf(log_filename, sizeof log_filename, "%s/log.%03d", logpath, number);
   std::snprintf(history_filename, sizeof history_filename, "%s/game.%03d", logpath, number);
   history_write_failed = false;
   log_file = std::fopen(log_filename, "w");
   history_file = std::fopen(history_filename, "w+");
+}
+
+// Interfaces often start an engine in a folder it cannot write. The files
+// then go to a private temporary folder, said once: later games use it too.
+// A log folder the user named is kept to, as that is where they will look.
+bool MoveGameFilesToPrivateFolder() {
+  if (std::strcmp(logpath, ".") != 0) return false;
+  char folder[kPathSize];
+  if (!CreatePrivateTempDirectory(folder, sizeof folder)) return false;
+  std::printf("the working directory cannot be written: log and game files go to %s\n", folder);
+  std::fflush(stdout);
+  std::strcpy(logpath, folder);
+  return true;
+}
+
+}  // namespace
+
+void OpenGameFiles() {
+  const int number = FindFreeLogNumber();
+  OpenGameFilesNumbered(number);
+  if (history_file == nullptr && MoveGameFilesToPrivateFolder()) {
+    if (log_file != nullptr) std::fclose(log_file);
+    OpenGameFilesNumbered(number);
+  }
   if (history_file == nullptr) {
     std::printf("ERROR, unable to open game history file, exiting\n");
     ShutdownAndExit(1);

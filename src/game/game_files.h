@@ -13,8 +13,10 @@ constexpr int kGameRecordSize = 10;
 // game-record file already exists, so no earlier file is emptied.
 int FindFreeLogNumber();
 
-// Opens log.NNN ("w"; silently no log when it fails) and game.NNN ("w+"; the
-// program ends with exit code 1 when it fails) under logpath.
+// Opens log.NNN ("w"; silently no log when it fails) and game.NNN ("w+")
+// under logpath. When the working directory (the default logpath) cannot
+// take them, logpath becomes a new private temporary folder, said once;
+// when game.NNN still cannot be made the program ends with exit code 1.
 void OpenGameFiles();
 
 // Closes the log and the game-record file, saying so when their last writes

@@ -3,7 +3,9 @@
 // cannot be written, help found from anywhere, hints and tiny clocks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "blackbox_support.h"
 
@@ -34,6 +36,46 @@ TEST(SessionBlackBox, SavingToAFullDiskSaysSoAndNeverReportsSuccess) {
   // Only the save that worked is reported complete.
   EXPECT_EQ(CountOccurrences(run.output, "PGN save complete."), 1);
   EXPECT_NE(dir.Read("saved.pgn").find("1. e4 "), std::string::npos);
+}
+
+// The one folder no user, root included, can create files in.
+constexpr const char* kUnwritableFolder = "/proc";
+
+TEST(SessionBlackBox, AnUnwritableWorkingDirectoryMovesLogAndGameFilesToAPrivateFolder) {
+  BlackBoxDir dir;
+  std::filesystem::create_directory(dir.File("tmp"));
+  TolvarRun run = dir.RunIn(kUnwritableFolder, "e4\nnew\ne4\nquit\n", {}, {{"TMPDIR", dir.File("tmp")}});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string said = "the working directory cannot be written: log and game files go to ";
+  EXPECT_EQ(CountOccurrences(run.output, said), 1) << run.output;
+  EXPECT_EQ(run.output.find("unable to open game history file"), std::string::npos);
+  const size_t at = run.output.find(said);
+  ASSERT_NE(at, std::string::npos);
+  const size_t start = at + said.size();
+  const std::string folder = run.output.substr(start, run.output.find('\n', start) - start);
+  EXPECT_EQ(folder.rfind(dir.File("tmp") + "/tolvar-", 0), 0u) << folder;
+  // Only the user may enter it; both games have their pair there.
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  for (const char* name : {"/log.001", "/game.001", "/log.002", "/game.002"})
+    EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+  EXPECT_NE(dir.Read(folder.substr(dir.path().size() + 1) + "/game.001").find("e4"), std::string::npos);
+}
+
+TEST(SessionBlackBox, LogPathOnTheCommandLineInBothForms) {
+  for (const bool one_word : {true, false}) {
+    BlackBoxDir dir;
+    std::filesystem::create_directory(dir.File("logs"));
+    const std::vector<std::string> words =
+        one_word ? std::vector<std::string>{"logpath=" + dir.File("logs")}
+                 : std::vector<std::string>{"logpath", dir.File("logs")};
+    TolvarRun run = dir.Run("quit\n", words);
+    EXPECT_EQ(run.output.find("unknown command-line option"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
+    EXPECT_TRUE(dir.Exists("logs/log.001")) << one_word;
+    EXPECT_TRUE(dir.Exists("logs/game.001")) << one_word;
+    EXPECT_FALSE(dir.Exists("log.001")) << one_word;
+  }
 }
 
 }  // namespace
