@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/command_text.h"
@@ -298,6 +299,10 @@ void ClearOpponentLists() {
 
 int HelpCommand(SearchRecord*) {
   FILE* file = std::fopen(kHelpFileName, "r");
+  if (file == nullptr && helppath[0] != '\0') {
+    const std::string beside = std::string(helppath) + "/" + kHelpFileName;
+    file = std::fopen(beside.c_str(), "r");
+  }
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
     return CommandDone;

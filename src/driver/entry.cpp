@@ -103,6 +103,9 @@ void RunProgram(int argc, char** argv) {
   TakePathVariable("TOLVAR_LOG_PATH", std::getenv("TOLVAR_LOG_PATH"), logpath);
   TakePathVariable("TOLVAR_TB_PATH", std::getenv("TOLVAR_TB_PATH"), tbpath);
   TakePathVariable("TOLVAR_RC_PATH", std::getenv("TOLVAR_RC_PATH"), rcpath);
+  TakePathVariable("TOLVAR_HELP_PATH", std::getenv("TOLVAR_HELP_PATH"), helppath);
+  // Help works from any directory: the build puts tolvar.hlp beside the program.
+  if (helppath[0] == '\0' && !ExecutableDirectory(helppath, kPathSize)) helppath[0] = '\0';
   // The GUI waits for this before its time-out; the display options are not
   // set yet, so it goes straight out.
   if (std::getenv("TOLVAR_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))

@@ -3,6 +3,7 @@
 // cannot be written, help found from anywhere, hints and tiny clocks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,18 @@ TEST(SessionBlackBox, LogPathOnTheCommandLineInBothForms) {
     EXPECT_TRUE(dir.Exists("logs/game.001")) << one_word;
     EXPECT_FALSE(dir.Exists("log.001")) << one_word;
   }
+}
+
+TEST(SessionBlackBox, TheFilesAGameWritesAreIgnoredByGit) {
+  if (std::system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no git";
+  BlackBoxDir dir;
+  std::filesystem::copy_file(std::filesystem::path(TOLVAR_DATA_DIR) / ".." / ".." / ".gitignore", dir.File(".gitignore"));
+  dir.Run("e4\nnew\ne4\nquit\n");
+  ASSERT_TRUE(dir.Exists("game.002"));
+  const std::string command = "cd '" + dir.path() + "' && git init -q . && git status --porcelain --untracked-files=all > status";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // Only the ignore file itself and the listing are new to git.
+  EXPECT_EQ(dir.Read("status"), "?? .gitignore\n?? status\n");
 }
 
 }  // namespace
