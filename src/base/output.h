@@ -29,6 +29,11 @@ bool CloseWrittenFile(FILE* file, const char* name);
 // "ERROR.  unable to write <name>: <reason of errno `error`>".
 void ReportWriteFailure(const char* name, int error);
 
+// Console-only text that the log never sees: the overwritten progress line
+// and the split-tree status display. FlushConsole sends it at once.
+void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FlushConsole();
+
 // Both switches return an empty text, so a call can sit in a "%s" argument.
 const char* ConsoleHighlightColors();
 const char* ConsoleNormalColors();
