@@ -91,4 +91,21 @@ TEST(SessionBlackBox, TheFilesAGameWritesAreIgnoredByGit) {
   EXPECT_EQ(dir.Read("status"), "?? .gitignore\n?? status\n");
 }
 
+TEST(SessionBlackBox, HintAlwaysAnswers) {
+  BlackBoxDir dir;
+  // Before the engine has moved there is no reply to expect; after its move
+  // the hint is the reply its line expects, at the console and for a GUI.
+  TolvarRun run = dir.Run("hint\nsd 4\ne4\nhint\nxboard\nhint\nnew\nhint\nquit\n");
+  EXPECT_EQ(CountOccurrences(run.output, "no hint available.\n"), 1) << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "Hint: "), 2) << run.output;
+  EXPECT_NE(run.output.find("telluser no hint available\n"), std::string::npos) << run.output;
+  const size_t at = run.output.find("Hint: ");
+  ASSERT_NE(at, std::string::npos);
+  // The hinted move is one White can play after the engine's reply: it reads
+  // back as a move, not as an illegal one.
+  const std::string move = run.output.substr(at + 6, run.output.find('\n', at) - at - 6);
+  TolvarRun replay = dir.Run("sd 4\ne4\n" + move + "\nquit\n");
+  EXPECT_EQ(replay.output.find("Illegal move"), std::string::npos) << move << "\n" << replay.output;
+}
+
 }  // namespace
