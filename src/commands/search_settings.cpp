@@ -13,7 +13,9 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/info_commands.h"
+#include "commands/processor.h"
 #include "commands/settings_commands.h"
+#include "control/time_alloc.h"
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
@@ -198,6 +200,37 @@ int AdaptiveCommand(SearchRecord*) {
   PrintMasked(DISPLAY_GENERAL, "adaptive minimum psize =  %s\n", FormatSizeUnits(adaptive_pawn_hash_min, 1));
   PrintMasked(DISPLAY_GENERAL, "adaptive maximum psize =  %s\n", FormatSizeUnits(adaptive_pawn_hash_max, 1));
   return CommandDone;
+}
+
+void ApplyAdaptiveHashSizes(SearchRecord* root) {
+  if (adaptive_nps == 0) return;
+  // The running search's time targets and tables are not the next one's to change.
+  if (shared->thinking || shared->pondering) {
+    PrintMasked(DISPLAY_GENERAL, "adaptive hash sizing waits: a search is running.\n");
+    return;
+  }
+  AllocateMoveTime(SearchNormal);
+  const int64_t seconds = shared->time_limit / 100;
+  // 64-bit: a minute at millions of nodes a second overflows 32 bits.
+  uint64_t hash_bytes = static_cast<uint64_t>(32 * ((seconds * adaptive_nps) / 16));
+  if (seconds * adaptive_nps < 0) hash_bytes = 0;
+  if (hash_bytes < adaptive_hash_min) hash_bytes = adaptive_hash_min;
+  if (hash_bytes > adaptive_hash_max) hash_bytes = adaptive_hash_max;
+  std::snprintf(command_line, kLineSize, "hash=%llu", static_cast<unsigned long long>(hash_bytes));
+  ProcessCommand(root);
+
+  // Where the table landed between its bounds sets the pawn table between
+  // its own; equal bounds leave it at its minimum.
+  uint64_t pawn_bytes = adaptive_pawn_hash_min;
+  if (adaptive_hash_max > adaptive_hash_min) {
+    const float place = (static_cast<float>(TransTableBytes()) - static_cast<float>(adaptive_hash_min)) /
+                        static_cast<float>(adaptive_hash_max - adaptive_hash_min);
+    const float bytes = static_cast<float>(adaptive_pawn_hash_min) +
+                        place * (static_cast<float>(adaptive_pawn_hash_max) - static_cast<float>(adaptive_pawn_hash_min));
+    if (bytes > static_cast<float>(adaptive_pawn_hash_min)) pawn_bytes = static_cast<uint64_t>(std::lround(bytes));
+  }
+  std::snprintf(command_line, kLineSize, "hashp=%llu", static_cast<unsigned long long>(pawn_bytes));
+  ProcessCommand(root);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
+#include "commands/search_settings.h"
 #include "control/time_alloc.h"
 #include "game/game_clock.h"
 #include "records/globals.h"
@@ -136,7 +137,7 @@ int ConsoleTimeControl() {
 
 }  // namespace
 
-int LevelCommand(SearchRecord*) {
+int LevelCommand(SearchRecord* root) {
   // A negative or unreadable value would leave a clock that cannot be played.
   if (token_count < 4 || !IsDigitsOnly(token_args[1]) || !IsMinutesWord(token_args[2]) ||
       !IsPlainDecimal(token_args[3])) {
@@ -160,6 +161,7 @@ int LevelCommand(SearchRecord*) {
   s->second_control_time = s->control_time;
   s->moves_to_control = s->control_moves;
   PrintControl();
+  ApplyAdaptiveHashSizes(root);
   return CommandDone;
 }
 

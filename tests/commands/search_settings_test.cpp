@@ -196,6 +196,37 @@ TEST_F(SearchSettingsTest, AdaptiveNeedsFiveArguments) {
   EXPECT_EQ(adaptive_nps, 0);
 }
 
+TEST_F(SearchSettingsTest, LevelSizesBothTablesByTheAdaptiveSettings) {
+  struct Case {
+    const char* adaptive;
+    uint64_t buckets;       // 48 bytes each
+    uint64_t pawn_entries;  // 40 bytes each
+  };
+  const Case cases[] = {
+      // Nodes the time buys far above the maximum: both tables at their tops.
+      {"adaptive 1000M 48K 96K 16K 32K", 2048, 512},
+      // Far below the minimum: both at their bottoms.
+      {"adaptive 1 48K 96K 16K 32K", 1024, 256},
+      // Equal hash bounds leave the pawn table at its minimum, no division by zero.
+      {"adaptive 1000M 96K 96K 16K 32K", 2048, 256},
+  };
+  for (const Case& c : cases) {
+    Out(c.adaptive);
+    const std::string output = Out("level 40 5 0");
+    EXPECT_NE(output.find("40 moves/5 minutes primary time control\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("hash table memory = "), std::string::npos) << c.adaptive << "\n" << output;
+    EXPECT_NE(output.find("pawn hash table memory = "), std::string::npos) << c.adaptive;
+    EXPECT_EQ(trans_bucket_count, c.buckets) << c.adaptive;
+    EXPECT_EQ(pawn_hash_entries, c.pawn_entries) << c.adaptive;
+  }
+  // Off: "level" leaves the tables alone.
+  Out("adaptive 0 0 0 0 0");
+  ResizeTransTable(65536);
+  const std::string output = Out("level 40 5 0");
+  EXPECT_EQ(output.find("hash table memory"), std::string::npos) << output;
+  EXPECT_EQ(trans_bucket_count, 65536u);
+}
+
 TEST_F(SearchSettingsTest, ThreadCountAndItsEndMarks) {
   struct Case {
     const char* line;
