@@ -75,7 +75,8 @@ uint64_t SearchNodeTotal() {
   // No lock: callers may hold a record lock, which comes after lock_smp.
   uint64_t total = RootRecord()->node_count;
   for (int t = 0; t < ThreadCount(); ++t) {
-    if (!ThreadIsReady(t)) continue;
+    // Acquire: a thread's blocks and their entries are whole once it is ready.
+    if (thread_state[t].load(std::memory_order_acquire) != kThreadReady) continue;
     for (int i = 0; i < kBlocksPerThread; ++i) {
       const SearchRecord* block = BlockEntry(t, i);
       if (block != nullptr && block != RootRecord() && block->in_use) total += block->node_count;
