@@ -108,7 +108,7 @@ int main() {
     total_nodes += RootRecord()->node_count;
     std::printf("%-6s bm %-7s played %-7s %s  depth %2d  value %6d  nodes %10" PRIu64 "\n", p.id.c_str(),
                 p.best.c_str(), played_text, solved ? "found" : "     ", static_cast<int>(shared->iteration_number),
-                value, RootRecord()->node_count);
+                value, RootRecord()->node_count.load());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("Best moves found: %d of %zu\n", found, positions.size());

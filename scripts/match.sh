@@ -13,18 +13,20 @@
 # as they are, e.g. -- --openings FILE, or --tc none -- --st 0.5.
 # Opponents: phalanx (xboard), toga2 and glaurung (UCI), installed with
 #   apt-get install --no-install-recommends phalanx toga2 glaurung
+# The runner is found through TOLVAR_MATCH_RUNNER (see scripts/match_tools.sh).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=match_tools.sh
+. "$here/scripts/match_tools.sh"
 binary="$here/build/tolvar"
 games=4
 tc="10+0.1"
 concurrency=4
 opponents="phalanx toga2"
 ponder_modes="off on"
-out="$(mktemp -d /tmp/tolvar-match.XXXXXX)"
+out=""
 extra=()
-runner="${TOLVAR_MATCH_RUNNER:-$here/../shared/tools/match/bin/match.js}"
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -41,7 +43,8 @@ while [ $# -gt 0 ]; do
 done
 
 [ -x "$binary" ] || { echo "no tolvar binary at $binary (use --binary)" >&2; exit 1; }
-[ -f "$runner" ] || { echo "no match runner at $runner" >&2; exit 1; }
+find_match_tools "$here"
+[ -n "$out" ] || out="$(mktemp -d /tmp/tolvar-match.XXXXXX)"
 binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 
 opponent_words() {
@@ -76,13 +79,13 @@ for mode in $ponder_modes; do
       tolvar_words=(cmd=/bin/sh arg=-c "arg=$start exec '$binary' xboard")
     fi
     # shellcheck disable=SC2046
-    node "$runner" \
+    "$node" "$runner" \
       --engine name=tolvar "${tolvar_words[@]}" proto=xboard \
       --engine $(opponent_words "$opponent") \
       "${tc_words[@]}" --games "$games" --concurrency "$concurrency" \
       --pgn "$dir/games.pgn" --json "$dir/summary.json" --debug "$dir/debug" "${extra[@]}" \
       | tee "$dir/output.txt"
-    node "$(dirname "$runner")/pgn-check.js" "$dir/games.pgn" > "$dir/pgn-check.txt" 2>&1 || true
+    check_pgn "$dir/games.pgn" "$dir/pgn-check.txt"
     # Tolvar's fault line must be all zeros, and every game must read back.
     if ! grep -Eq "^  tolvar: illegal moves 0, time forfeits 0, crashes 0, stalls 0, false claims 0, rejected moves 0$" \
         "$dir/output.txt"; then

@@ -6,16 +6,19 @@
 #   scripts/xboard_game.sh [--binary PATH] [--tc MINUTES[:SECONDS]] [--inc SECONDS]
 #                          [--ponder on|off] [--out DIR]
 #
-# Needs: apt-get install --no-install-recommends xboard xvfb phalanx
+# Needs: apt-get install --no-install-recommends xboard xvfb phalanx, and the
+# match runner's checker, found through TOLVAR_MATCH_RUNNER (see
+# scripts/match_tools.sh).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=match_tools.sh
+. "$here/scripts/match_tools.sh"
 binary="$here/build/tolvar"
 tc="0:30"
 inc="1"
 ponder=on
-out="$(mktemp -d /tmp/tolvar-xboard.XXXXXX)"
-checker="${TOLVAR_PGN_CHECK:-$here/../shared/tools/match/bin/pgn-check.js}"
+out=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,11 +32,14 @@ while [ $# -gt 0 ]; do
 done
 
 [ -x "$binary" ] || { echo "no tolvar binary at $binary (use --binary)" >&2; exit 1; }
+# Before the game: a checker that cannot run would let any PGN through.
+find_match_tools "$here"
 binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 for tool in /usr/games/xboard /usr/bin/Xvfb /usr/games/phalanx; do
   [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
 done
 
+[ -n "$out" ] || out="$(mktemp -d /tmp/tolvar-xboard.XXXXXX)"
 mkdir -p "$out/tolvar" "$out/phalanx"
 pgn="$out/game.pgn"
 rm -f "$pgn"
@@ -70,7 +76,7 @@ cat "$pgn"
 # the copy it reads has the adjacent comments joined, and that one missing
 # tag is the only problem let through.
 perl -0pe 's/\}\s*\{/; /g' "$pgn" > "$out/game-check.pgn"
-node "$checker" "$out/game-check.pgn" > "$out/pgn-check.txt" 2>&1 || true
+check_pgn "$out/game-check.pgn" "$out/pgn-check.txt"
 cat "$out/pgn-check.txt"
 if grep -E '^game [0-9]+' "$out/pgn-check.txt" | grep -vq ': missing tag Termination$'; then
   echo "the PGN does not read back cleanly" >&2

@@ -1,8 +1,11 @@
 #include "base/output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "records/globals.h"
 #include "records/shared.h"
 #include "platform/terminal.h"
 
@@ -17,7 +20,55 @@ bool ShouldLog(int mask) {
   return shared->time_limit >= 100 || shared->engine_clock > 6000 || mask == PRINT_ALWAYS;
 }
 
+// After a write to the log: a failure is said once and the log given up.
+void CheckLog() {
+  if (log_file == nullptr) return;
+  errno = 0;
+  if (std::fflush(log_file) == 0 && !std::ferror(log_file)) return;
+  const int error = errno;
+  std::fclose(log_file);
+  log_file = nullptr;
+  ReportWriteFailure(log_filename, error);
+  std::printf("the game log is not written any more.\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
+
+void ReportWriteFailure(const char* name, int error) {
+  std::printf("ERROR.  unable to write %s: %s\n", name, std::strerror(error != 0 ? error : EIO));
+  std::fflush(stdout);
+}
+
+void LogOnly(const char* format, ...) {
+  if (log_file == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(log_file, format, args);
+  va_end(args);
+  CheckLog();
+}
+
+void FlushLog() { CheckLog(); }
+
+bool CloseLog() {
+  if (log_file == nullptr) return true;
+  FILE* file = log_file;
+  log_file = nullptr;
+  return CloseWrittenFile(file, log_filename);
+}
+
+bool CloseWrittenFile(FILE* file, const char* name) {
+  errno = 0;
+  bool whole = std::fflush(file) == 0 && !std::ferror(file);
+  int error = errno;
+  if (std::fclose(file) != 0 && whole) {
+    whole = false;
+    error = errno;
+  }
+  if (!whole) ReportWriteFailure(name, error);
+  return whole;
+}
 
 void PrintMasked(int mask, const char* format, ...) {
   va_list args;
@@ -33,7 +84,7 @@ void PrintMasked(int mask, const char* format, ...) {
   std::fflush(stdout);
   if (ShouldLog(mask) && log_file != nullptr) {
     std::vfprintf(log_file, format, args);
-    std::fflush(log_file);
+    CheckLog();
   }
   va_end(args);
 }

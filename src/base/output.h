@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "records/types.h"
 
@@ -11,6 +12,22 @@
 extern int32_t ansi;
 
 void PrintMasked(int mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes to the game log only (when one is open) and flushes it. A write
+// that fails is said once on the console and ends the log, which would
+// otherwise stop without a word.
+void LogOnly(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Flushes the log after a caller wrote to it directly, with the same check.
+void FlushLog();
+// Closes the log; false after saying so when its last writes failed.
+bool CloseLog();
+
+// Closes a file a command has written; when a write or the close failed it
+// prints "ERROR.  unable to write <name>: <reason>" and returns false, so the
+// command never reports success for a file that is not whole.
+bool CloseWrittenFile(FILE* file, const char* name);
+// "ERROR.  unable to write <name>: <reason of errno `error`>".
+void ReportWriteFailure(const char* name, int error);
 
 // Console-only text that the log never sees: the overwritten progress line
 // and the split-tree status display. FlushConsole sends it at once.

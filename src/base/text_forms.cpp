@@ -83,6 +83,26 @@ const char* FormatKiloMega(uint64_t count) {
   return buffer;
 }
 
+bool IsDigitsOnly(const char* text) {
+  if (*text == '\0') return false;
+  for (; *text != '\0'; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+bool IsPlainDecimal(const char* text) {
+  int digits = 0;
+  int points = 0;
+  for (; *text != '\0'; ++text) {
+    if (*text >= '0' && *text <= '9') {
+      ++digits;
+    } else if (*text != '.' || ++points > 1) {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 bool CopyBounded(char* buffer, int size, const char* text) {
   size_t length = std::strlen(text);
   bool fits = length < static_cast<size_t>(size);

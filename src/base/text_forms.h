@@ -17,6 +17,11 @@ const char* FormatScoreCompact(int32_t score, int32_t wtm);
 // "%d" below 1000, "%dK" below a million, else "%.1fM".
 const char* FormatKiloMega(uint64_t count);
 
+// A count as typed: one or more digits and nothing else.
+bool IsDigitsOnly(const char* text);
+// Digits with at most one "." among them (at least one digit), nothing else.
+bool IsPlainDecimal(const char* text);
+
 // Copies `text` into a buffer of `size` bytes, cut to fit and terminated.
 // Returns false when the text had to be cut.
 bool CopyBounded(char* buffer, int size, const char* text);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/output.h"
 #include "board/position.h"
 #include "records/shared.h"
 #include "records/search_record.h"
@@ -85,7 +86,7 @@ void FormatFenPosition(SearchRecord* record, FILE* stream) {
   std::fprintf(stream, "setboard %s\n", fen);
   if (stream != stdout) {
     std::fprintf(stream, "exit\n");
-    std::fclose(stream);
+    if (!CloseWrittenFile(stream, "the position file")) return;
   }
   std::printf("FEN save complete.\n");
   std::fflush(stdout);

@@ -177,7 +177,7 @@ bool CheckKeys(const PositionRecord& pos, const PlyStatus& status) {
   const PositionRecord copy = record->pos;
   PrintBoard(stdout, &copy);
   PrintMasked(PRINT_ALWAYS, "called from %s, ply=%d\n", label, 0);
-  PrintMasked(PRINT_ALWAYS, "node=%" PRIu64 "\n", record->node_count);
+  PrintMasked(PRINT_ALWAYS, "node=%" PRIu64 "\n", record->node_count.load());
   PrintMasked(PRINT_ALWAYS, "active path:\n");
   ShutdownAndExit(1);
 }

@@ -4,6 +4,7 @@
 #include "book/learn.h"
 #include "commands/handlers.h"
 #include "base/exit.h"
+#include "game/game_files.h"
 #include "records/globals.h"
 #include "records/shared.h"
 
@@ -17,9 +18,8 @@ int EndCommand(SearchRecord*) {
   if (shared->moves_since_book != 0) LearnBook(value, 0, 0, kLearnGameEnd);
   if (book_file != nullptr) std::fclose(book_file);
   if (start_book_file != nullptr && start_book_file != book_file) std::fclose(start_book_file);
-  if (history_file != nullptr) std::fclose(history_file);
-  if (log_file != nullptr) std::fclose(log_file);
+  CloseGameFiles();
   if (books_file == start_book_file) books_file = nullptr;
-  book_file = start_book_file = history_file = log_file = nullptr;
+  book_file = start_book_file = nullptr;
   ShutdownAndExit(0);
 }

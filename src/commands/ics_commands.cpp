@@ -165,10 +165,8 @@ int RatingCommand(SearchRecord*) {
     const int difference = engine_rating - opponent_rating;
     drawscore = difference < 0 ? 20 : difference < 100 ? 1 : difference < 300 ? -20 : difference < 500 ? -30 : -50;
   }
-  if (log_file != nullptr) {
-    std::fprintf(log_file, "Tolvar's rating: %d.\n", engine_rating);
-    std::fprintf(log_file, "opponent's rating: %d.\n", opponent_rating);
-  }
+  LogOnly("Tolvar's rating: %d.\n", engine_rating);
+  LogOnly("opponent's rating: %d.\n", opponent_rating);
   return CommandDone;
 }
 

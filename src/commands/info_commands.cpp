@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "book/book_settings.h"
@@ -236,10 +237,7 @@ std::vector<std::string> GameRecords() {
 
 void StartNewLog() {
   const std::vector<std::string> records = GameRecords();
-  if (log_file != nullptr) std::fclose(log_file);
-  if (history_file != nullptr) std::fclose(history_file);
-  log_file = nullptr;
-  history_file = nullptr;
+  CloseGameFiles();
   OpenGameFiles();
   for (size_t k = 0; k < records.size(); k++) WriteGameRecord(static_cast<int>(k), records[k].c_str());
   std::fflush(history_file);
@@ -247,7 +245,7 @@ void StartNewLog() {
 
 // Writes the last `count` lines of the current log to `out`.
 void ShowLogTail(long count, const char* out_name) {
-  if (log_file != nullptr) std::fflush(log_file);
+  FlushLog();
   FILE* log = log_filename[0] != '\0' ? std::fopen(log_filename, "r") : nullptr;
   if (log == nullptr) {
     std::printf("log file %s does not exist.\n", log_filename[0] != '\0' ? log_filename : "(none)");
@@ -273,7 +271,7 @@ void ShowLogTail(long count, const char* out_name) {
     std::fprintf(out, "%s\n", line);
   }
   std::fclose(log);
-  if (out != stdout) std::fclose(out);
+  if (out != stdout) CloseWrittenFile(out, out_name);
   std::fflush(stdout);
 }
 
@@ -299,6 +297,10 @@ void ClearOpponentLists() {
 
 int HelpCommand(SearchRecord*) {
   FILE* file = std::fopen(kHelpFileName, "r");
+  if (file == nullptr && helppath[0] != '\0') {
+    const std::string beside = std::string(helppath) + "/" + kHelpFileName;
+    file = std::fopen(beside.c_str(), "r");
+  }
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
     return CommandDone;
@@ -399,8 +401,7 @@ int LogCommand(SearchRecord*) {
   } else if (std::strcmp(word, "off") == 0) {
     if (Busy()) return CommandBusy;
     // Only logging stops; the file stays.
-    if (log_file != nullptr) std::fclose(log_file);
-    log_file = nullptr;
+    CloseLog();
   } else if (word[0] >= '0' && word[0] <= '9') {
     if (log_number == 0) log_number = std::atoi(word);
   } else {

@@ -51,17 +51,18 @@ SearchRecord* GamePositionDuringSearch(const SearchRecord* root) {
   return &scratch;
 }
 
-// Appends the words from `first` on, each followed by one blank, as far as
-// the tag holds them.
+// Appends the words from `first` on, each followed by one blank; a value
+// longer than the tag is cut where the tag ends.
 void JoinWords(char* tag, int first) {
   tag[0] = '\0';
   size_t used = 0;
-  for (int i = first; i < token_count; i++) {
+  const size_t room = static_cast<size_t>(kTagSize) - 1;
+  for (int i = first; i < token_count && used < room; i++) {
     size_t length = std::strlen(token_args[i]);
-    if (used + length + 1 >= static_cast<size_t>(kTagSize)) break;
+    if (length > room - used) length = room - used;
     std::memcpy(tag + used, token_args[i], length);
     used += length;
-    tag[used++] = ' ';
+    if (used < room) tag[used++] = ' ';
     tag[used] = '\0';
   }
 }

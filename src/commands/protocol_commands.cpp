@@ -13,6 +13,7 @@
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
+#include "control/ponder.h"
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
@@ -142,10 +143,7 @@ int NopostCommand(SearchRecord*) {
 }
 
 int HintCommand(SearchRecord*) {
-  if (hint_text[0] != '\0') {
-    std::printf("Hint: %s\n", hint_text);
-    std::fflush(stdout);
-  }
+  PrintHint();
   return CommandDone;
 }
 

@@ -11,6 +11,7 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/output.h"
 #include "records/shared.h"
 #include "records/search_record.h"
 #include "tools/pgn_read.h"
@@ -118,7 +119,7 @@ int SavegameCommand(SearchRecord*) {
     }
   }
   WritePgnGame(stream);
-  if (stream != stdout) std::fclose(stream);
+  if (stream != stdout && !CloseWrittenFile(stream, token_args[1])) return CommandDone;
   std::printf("PGN save complete.\n");
   std::fflush(stdout);
   return CommandDone;

@@ -14,11 +14,14 @@
 #include "commands/handlers.h"
 #include "book/book_settings.h"
 #include "commands/info_commands.h"
+#include "commands/processor.h"
 #include "commands/settings_commands.h"
+#include "control/time_alloc.h"
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
 #include "records/shared.h"
+#include "base/text_forms.h"
 #include "eval/pawn_hash.h"
 #include "platform/memory.h"
 #include "search/helpers.h"
@@ -64,6 +67,18 @@ bool ReadTableSize(const char* usage, int64_t* size) {
     return false;
   }
   return true;
+}
+
+// A table that would not fit the machine's memory would only swap; it is
+// refused with the memory the machine has.
+bool FitsInMemory(uint64_t bytes) {
+  const uint64_t memory = PhysicalMemoryBytes();
+  if (memory == 0 || bytes <= memory) return true;
+  constexpr uint64_t kMegabyte = 1048576;
+  std::printf("ERROR.  a table of %lluM bytes is more than the %lluM bytes of this machine's memory.\n",
+              static_cast<unsigned long long>(bytes / kMegabyte), static_cast<unsigned long long>(memory / kMegabyte));
+  std::fflush(stdout);
+  return false;
 }
 
 int SetNumberWithUsage(const char* usage, Relaxed<int32_t>* field) {
@@ -116,6 +131,7 @@ bool ReadSizeWord(const char* word, int64_t* size) {
   if (negative) value = -value;
   if (std::strpbrk(word, "Kk") != nullptr && __builtin_mul_overflow(value, int64_t{1024}, &value)) return false;
   if (std::strpbrk(word, "Mm") != nullptr && __builtin_mul_overflow(value, int64_t{1048576}, &value)) return false;
+  if (std::strpbrk(word, "Gg") != nullptr && __builtin_mul_overflow(value, int64_t{1073741824}, &value)) return false;
   *size = value;
   return true;
 }
@@ -123,13 +139,14 @@ bool ReadSizeWord(const char* word, int64_t* size) {
 int HashCommand(SearchRecord*) {
   if (HasArgument()) {
     int64_t size = 0;
-    if (!ReadTableSize("usage:  hash <bytes>[K|M]\n", &size)) return CommandDone;
+    if (!ReadTableSize("usage:  hash <bytes>[K|M|G]\n", &size)) return CommandDone;
     if (size < kMinimumHashBytes) {
       Console("ERROR.  Minimum hash table size is 48K bytes.\n");
       return CommandDone;
     }
+    const uint64_t buckets = uint64_t{1} << TableLog2(size, kBucketBytes);
     // Memory that is refused leaves the old table in place (with its message).
-    if (ResizeTransTable(uint64_t{1} << TableLog2(size, kBucketBytes))) MarkHashEntriesStale();
+    if (FitsInMemory(static_cast<uint64_t>(size)) && ResizeTransTable(buckets)) MarkHashEntriesStale();
   }
   PrintMasked(DISPLAY_GENERAL, "hash table memory = %s bytes.\n", FormatSizeUnits(TransTableBytes(), 1));
   return CommandDone;
@@ -138,7 +155,7 @@ int HashCommand(SearchRecord*) {
 int HashpCommand(SearchRecord*) {
   if (HasArgument()) {
     int64_t size = 0;
-    if (!ReadTableSize("usage:  hashp <bytes>[K|M]\n", &size)) return CommandDone;
+    if (!ReadTableSize("usage:  hashp <bytes>[K|M|G]\n", &size)) return CommandDone;
     if (size < kMinimumPawnHashBytes) {
       Console("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
       return CommandDone;
@@ -148,13 +165,15 @@ int HashpCommand(SearchRecord*) {
     // The table allocator ends the process when memory is refused, so the
     // memory is asked for first and the old table kept when it is not granted.
     const size_t bytes = entries * kPawnEntryBytes;
-    void* trial = MapZeroedPages(bytes);
-    if (trial == nullptr) {
-      PrintMasked(DISPLAY_GENERAL, "malloc() failed, not enough memory.\n");
-    } else {
-      UnmapPages(trial, bytes);
-      pawn_entries = AllocatePawnHashTable(entries);
-      pawn_log2 = log2;
+    if (FitsInMemory(static_cast<uint64_t>(size))) {
+      void* trial = MapZeroedPages(bytes);
+      if (trial == nullptr) {
+        PrintMasked(DISPLAY_GENERAL, "malloc() failed, not enough memory.\n");
+      } else {
+        UnmapPages(trial, bytes);
+        pawn_entries = AllocatePawnHashTable(entries);
+        pawn_log2 = log2;
+      }
     }
   }
   PrintMasked(DISPLAY_GENERAL, "pawn hash table memory = %s bytes.\n",
@@ -184,6 +203,37 @@ int AdaptiveCommand(SearchRecord*) {
   return CommandDone;
 }
 
+void ApplyAdaptiveHashSizes(SearchRecord* root) {
+  if (adaptive_nps == 0) return;
+  // The running search's time targets and tables are not the next one's to change.
+  if (shared->thinking || shared->pondering) {
+    PrintMasked(DISPLAY_GENERAL, "adaptive hash sizing waits: a search is running.\n");
+    return;
+  }
+  AllocateMoveTime(SearchNormal);
+  const int64_t seconds = shared->time_limit / 100;
+  // 64-bit: a minute at millions of nodes a second overflows 32 bits.
+  uint64_t hash_bytes = static_cast<uint64_t>(32 * ((seconds * adaptive_nps) / 16));
+  if (seconds * adaptive_nps < 0) hash_bytes = 0;
+  if (hash_bytes < adaptive_hash_min) hash_bytes = adaptive_hash_min;
+  if (hash_bytes > adaptive_hash_max) hash_bytes = adaptive_hash_max;
+  std::snprintf(command_line, kLineSize, "hash=%llu", static_cast<unsigned long long>(hash_bytes));
+  ProcessCommand(root);
+
+  // Where the table landed between its bounds sets the pawn table between
+  // its own; equal bounds leave it at its minimum.
+  uint64_t pawn_bytes = adaptive_pawn_hash_min;
+  if (adaptive_hash_max > adaptive_hash_min) {
+    const float place = (static_cast<float>(TransTableBytes()) - static_cast<float>(adaptive_hash_min)) /
+                        static_cast<float>(adaptive_hash_max - adaptive_hash_min);
+    const float bytes = static_cast<float>(adaptive_pawn_hash_min) +
+                        place * (static_cast<float>(adaptive_pawn_hash_max) - static_cast<float>(adaptive_pawn_hash_min));
+    if (bytes > static_cast<float>(adaptive_pawn_hash_min)) pawn_bytes = static_cast<uint64_t>(std::lround(bytes));
+  }
+  std::snprintf(command_line, kLineSize, "hashp=%llu", static_cast<unsigned long long>(pawn_bytes));
+  ProcessCommand(root);
+}
+
 namespace {
 
 // "mt" typed while the engine thinks: the count applied once that search is over.
@@ -210,7 +260,7 @@ void SetThreadCount(int count) {
 }  // namespace
 
 int MtCommand(SearchRecord*) {
-  if (!HasArgument()) {
+  if (!HasArgument() || !IsDigitsOnly(token_args[1])) {
     Console("usage:  smpmt=<threads>\n");
     return CommandDone;
   }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "records/search_record.h"
+
 // Applies a thread count that "mt" was given while the engine thought; the
 // game loop calls it between searches.
 void ApplyPendingThreadCount();
@@ -17,6 +19,12 @@ extern uint64_t adaptive_hash_min;
 extern uint64_t adaptive_hash_max;
 extern uint64_t adaptive_pawn_hash_min;
 extern uint64_t adaptive_pawn_hash_max;
+
+// "level" with adaptive sizing on (adaptive_nps not 0): sizes the
+// transposition table to the nodes the time per move buys, within the
+// adaptive bounds, and the pawn table to the same place within its bounds,
+// through nested "hash=" and "hashp=" lines. Between searches only.
+void ApplyAdaptiveHashSizes(SearchRecord* root);
 
 // A size as typed: the leading integer (optional sign), times 1024 when the
 // word holds "K" or "k", times 1048576 when it holds "M" or "m". False when

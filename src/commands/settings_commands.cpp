@@ -82,7 +82,7 @@ void SavePersonality(const char* name) {
   }
   std::printf("saving personality to file \"%s\"\n", file_name.c_str());
   WritePersonality(file);
-  std::fclose(file);
+  CloseWrittenFile(file, file_name.c_str());
 }
 
 void RunPersonalityLines(SearchRecord* root, FILE* file) {
@@ -144,7 +144,7 @@ void SaveTerms(const char* name) {
     std::fprintf(file, "\n");
   }
   std::fprintf(file, "exit");
-  std::fclose(file);
+  CloseWrittenFile(file, file_name.c_str());
 }
 
 // "evaluation <n> <values>": the words from the third on are the values.

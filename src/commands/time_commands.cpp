@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
+#include "commands/search_settings.h"
 #include "control/time_alloc.h"
 #include "game/game_clock.h"
 #include "records/globals.h"
@@ -38,6 +40,27 @@ int SecondsToCentiseconds(const char* text) {
   return static_cast<int>(std::lround(std::atof(text) * 100.0));
 }
 
+// Minutes, or minutes:seconds, in digits.
+bool IsMinutesWord(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr) return IsDigitsOnly(text);
+  const std::string minutes(text, colon);
+  return IsDigitsOnly(minutes.c_str()) && IsDigitsOnly(colon + 1);
+}
+
+// A clock an interface sends: centiseconds, negative once the flag has fallen.
+bool IsClockWord(const char* text) { return IsDigitsOnly(*text == '-' ? text + 1 : text); }
+
+// The console "time" words: move counts and minutes, "sd" for either count.
+bool ConsoleTimeWordsAreValid() {
+  for (int i = 1; i < token_count; i++) {
+    const bool count_place = i == 1 || i == 3;
+    if (count_place && std::strcmp(token_args[i], "sd") == 0) continue;
+    if (!IsDigitsOnly(token_args[i])) return false;
+  }
+  return true;
+}
+
 void PrintControl() {
   const SharedRecord* s = shared;
   if (s->sudden_death == 1) {
@@ -55,7 +78,7 @@ void PrintControl() {
 }
 
 void LogClock(const char* owner, int clock) {
-  if (log_file != nullptr) std::fprintf(log_file, "time remaining: %s (%s).\n", FormatTimeWide(clock), owner);
+  LogOnly("time remaining: %s (%s).\n", FormatTimeWide(clock), owner);
 }
 
 void PrintClocksAndControl() {
@@ -114,8 +137,10 @@ int ConsoleTimeControl() {
 
 }  // namespace
 
-int LevelCommand(SearchRecord*) {
-  if (token_count < 4) {
+int LevelCommand(SearchRecord* root) {
+  // A negative or unreadable value would leave a clock that cannot be played.
+  if (token_count < 4 || !IsDigitsOnly(token_args[1]) || !IsMinutesWord(token_args[2]) ||
+      !IsPlainDecimal(token_args[3])) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return CommandDone;
   }
@@ -136,16 +161,25 @@ int LevelCommand(SearchRecord*) {
   s->second_control_time = s->control_time;
   s->moves_to_control = s->control_moves;
   PrintControl();
+  ApplyAdaptiveHashSizes(root);
   return CommandDone;
 }
 
 int TimeCommand(SearchRecord*) {
   if (xboard_mode || ics_mode) {
+    if (!IsClockWord(token_args[1])) {
+      std::printf("usage:  time <time(unit=.01 secs)>\n");
+      return CommandDone;
+    }
     shared->engine_clock = std::atoi(token_args[1]);
     if (shared->time_limit >= 100) LogClock("tolvar", shared->engine_clock);
     return CommandDone;
   }
   if (shared->thinking || shared->pondering) return CommandBusy;
+  if (!ConsoleTimeWordsAreValid()) {
+    std::printf("usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n");
+    return CommandDone;
+  }
   return ConsoleTimeControl();
 }
 
@@ -208,7 +242,7 @@ int SettcCommand(SearchRecord*) {
 }
 
 int StCommand(SearchRecord*) {
-  if (token_count < 2) {
+  if (token_count < 2 || !IsPlainDecimal(token_args[1])) {
     std::printf("usage:  st <time>\n");
     return CommandDone;
   }
@@ -218,7 +252,7 @@ int StCommand(SearchRecord*) {
 }
 
 int SdCommand(SearchRecord*) {
-  if (token_count < 2) {
+  if (token_count < 2 || !IsDigitsOnly(token_args[1])) {
     std::printf(std::strcmp(token_args[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n");
     return CommandDone;
   }

@@ -21,6 +21,7 @@
 #include "search/helpers.h"  // helper thread start and end
 #include "search/root_search.h"
 #include "search/settings.h"
+#include "search/smp.h"
 #include "search/trans_table.h"
 #include "control/solution.h"
 #include "board/move_candidates.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int kAspirationHalfWidth = 40;
 constexpr int kOpenBound = 32769;
 constexpr int kLastIteration = 60;
+constexpr int kClockForAnySearch = 5;  // centiseconds; with less the move goes at once
 constexpr int kMatedRoot = 1 - MATE;          // no legal move while in check
 constexpr int kNpsSeedPerThread = 150000;
 constexpr int kPollFloor = 50000;
@@ -101,6 +103,30 @@ int TablebaseStopAllowed(const SearchRecord* root) {
     return 0;
   }
   return root->ply_status[1].ep_square != 0 ? 0 : 1;
+}
+
+// The engine's own move on the clock with all but a few centiseconds gone:
+// any search would lose on time.
+bool MustMoveAtOnce() {
+  return shared->thinking && !shared->pondering && !analyze_mode && !shared->puzzling && !shared->book_search &&
+         shared->search_time_limit == 0 && shared->engine_clock < kClockForAnySearch;
+}
+
+bool IsRootMove(Move move) {
+  for (int i = 0; i < shared->root_count; ++i)
+    if (move != 0 && shared->root_list[i].move == move) return true;
+  return false;
+}
+
+// A move to play even when no search finished one: the line kept from the
+// last search, else the first of the root list (the best by its ordering).
+void KeepAMoveToPlay(SearchRecord* root) {
+  if (!shared->thinking || shared->pondering || analyze_mode || shared->puzzling || shared->root_count == 0) return;
+  if (root->pv[0].pathl >= 1 && IsRootMove(root->pv[0].path[1])) return;
+  root->pv[0].path[1] = shared->root_list[0].move;
+  root->pv[0].pathl = 1;
+  root->pv[0].depth = 0;
+  root->pv[0].end_kind = 0;
 }
 
 // Per-search counters and stamps.
@@ -183,7 +209,7 @@ void InstallPrincipalVariation(SearchRecord* root, int side) {
 // The first iteration goes by the speed of the last search (or the start-up
 // guess): keeping the last interval would let the first poll of a short
 // search come a second or more late, past its time.
-void SetPollInterval(const SearchRecord* root) {
+void SetPollInterval() {
   const int threads = std::max<int>(shared->max_threads, 1);
   int64_t interval = shared->nodes_per_second / threads;
   if (analyze_mode) {
@@ -200,7 +226,8 @@ void SetPollInterval(const SearchRecord* root) {
     }
   }
   const int node_limit = search_node_limit;
-  if (node_limit != 0) interval = int64_t{node_limit} - static_cast<int64_t>(root->node_count);
+  // Thread 0 polls by its own nodes, about a share of all threads' nodes.
+  if (node_limit != 0) interval = (int64_t{node_limit} - static_cast<int64_t>(SearchNodeTotal())) / threads;
   // An interval of 1 polls at every node, which is all a spent node limit needs.
   shared->poll_interval_nodes = static_cast<int32_t>(std::clamp<int64_t>(interval, 1, kPollCap));
   // The countdown may still run from the interval of the last search, which
@@ -414,6 +441,12 @@ int IterativeDeepening(int side, int kind, int root_ready) {
   shared->stop_on_time = 0;
   shared->stop_now = 0;
   root->pv[0] = previous_pv;
+  if (MustMoveAtOnce()) {
+    PrintMasked(DISPLAY_GENERAL, "              no time left: moving at once.\n");
+    KeepAMoveToPlay(root);
+    shared->end_time = ClockCentiseconds();
+    return EndSearch();
+  }
   if (shared->iteration_number > 1) {
     shared->root_lower = last_search_value - kAspirationHalfWidth;
     shared->root_best = last_search_value - kAspirationHalfWidth;
@@ -431,11 +464,13 @@ int IterativeDeepening(int side, int kind, int root_ready) {
     for (;;) {
       InstallPrincipalVariation(root, side);
       if (trace_level != 0) PrintIterationBanner(shared->iteration_number);
-      SetPollInterval(root);
+      SetPollInterval();
       const int value = SearchIteration(root, side);
       if (EndIteration(root, &state, value)) break;
     }
   }
   FinishIterations(root);
+  // Stopped at the absolute limit before the first move was done.
+  KeepAMoveToPlay(root);
   return EndSearch();
 }

@@ -1,6 +1,7 @@
 #include "control/ponder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
@@ -120,6 +121,22 @@ void AnnouncePonderMove(SearchRecord* root, int wtm) {
 }
 
 }  // namespace
+
+void PrintHint() {
+  const char* hint = nullptr;
+  SearchRecord* root = RootRecord();
+  if (shared->pondering) {
+    if (hint_text[0] != '\0' && std::strcmp(hint_text, "none") != 0) hint = hint_text;
+  } else if (!shared->thinking && ponder_move != 0 && VerifyMoveLegal(root, 0, game_wtm, ponder_move)) {
+    hint = MoveToSan(root, 0, game_wtm, ponder_move);
+  }
+  if (hint != nullptr) {
+    std::printf("Hint: %s\n", hint);
+  } else {
+    std::printf(xboard_mode ? "telluser no hint available\n" : "no hint available.\n");
+  }
+  std::fflush(stdout);
+}
 
 void BuildPonderLegalMoves(int wtm) {
   SearchRecord* root = RootRecord();

@@ -14,6 +14,12 @@
 // Returns a ponder result of records/shared.h.
 int ThinkOnOpponentTime(int wtm);
 
+// The answer to "hint", never silence: "Hint: <move>" with the move being
+// pondered on, or else the reply the engine expects in the game position
+// (ponder_move, kept from its last line); when there is none, "no hint
+// available." (an interface gets it as "telluser" text).
+void PrintHint();
+
 // Fills ponder_legal_moves with the pseudo-legal moves of `wtm` in the game
 // position of the root record (ply 0), a move that leaves the mover's king
 // attacked stored as 0, and sets ponder_legal_count.

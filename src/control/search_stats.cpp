@@ -29,7 +29,7 @@ const char* FailMark(int32_t status, int32_t second_bit, int32_t third_bit, bool
 // "%d. " and, with Black to move, "... " before a root move.
 void PrintMoveNumber(int mask, int side) {
   if (!(shared->display_flags & DISPLAY_MOVENUM)) return;
-  PrintMasked(mask, "%d. ", shared->move_number);
+  PrintMasked(mask, "%d. ", shared->move_number.load());
   if (side != 1) PrintMasked(mask, "... ");
 }
 
@@ -70,7 +70,7 @@ void PrintFailHighLine(SearchRecord* record, int side, int value) {
   int length = 0;
   summary[0] = '\0';
   if (shared->display_flags & DISPLAY_MOVENUM) {
-    length = std::snprintf(summary, size, " %d.%s", shared->move_number, side != 1 ? " ..." : "");
+    length = std::snprintf(summary, size, " %d.%s", shared->move_number.load(), side != 1 ? " ..." : "");
   }
   std::snprintf(summary + length, size - length, " %s!!", move_text);
   SendKibitz(KibitzNewBest, side, iteration, static_cast<int>(elapsed), value, record->node_count, record->egtb_hits,
@@ -113,7 +113,7 @@ void PrintSearchStatistics(SearchRecord* record) {
   PrintMasked(DISPLAY_STATS, "              time=%s  mat=%d",
               FormatTimeCompact(Elapsed(shared->start_time, shared->end_time)),
               record->pos.material_evaluation / pawn);
-  PrintMasked(DISPLAY_STATS, "  n=%" PRIu64, record->node_count);
+  PrintMasked(DISPLAY_STATS, "  n=%" PRIu64, record->node_count.load());
   PrintMasked(DISPLAY_STATS, "  fh=%u%%", static_cast<unsigned>(first_share));
   PrintMasked(DISPLAY_STATS, "  nps=%s\n", FormatKiloMega(static_cast<uint32_t>(shared->nodes_per_second)));
 

@@ -8,6 +8,7 @@
 #include "records/shared.h"
 #include "base/text_forms.h"
 #include "records/search_record.h"
+#include "search/smp.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void PrintProgressLine(const SearchRecord* record, int elapsed) {
               record->root_progress_text);
   const int flags = shared->display_flags;
   if ((flags & DISPLAY_MOVES) && (flags & DISPLAY_MOVENUM)) {
-    std::printf("%d. ", shared->move_number);
+    std::printf("%d. ", shared->move_number.load());
     if (shared->root_side != 1) std::printf("... ");
   }
   std::printf("%s(%snps)             \r", record->root_move_text,
@@ -72,7 +73,8 @@ int StopAfterTarget(int elapsed, int target, int between_moves, int taken) {
 int ShouldStopForTime(SearchRecord* record, int between_moves) {
   // Node limit; a single legal move needs no deep search.
   const int node_limit = search_node_limit;
-  if (node_limit != 0 && record->node_count >= static_cast<uint64_t>(static_cast<uint32_t>(node_limit))) return 1;
+  // Every thread's nodes count against the limit, not only the polling one's.
+  if (node_limit != 0 && SearchNodeTotal() >= static_cast<uint64_t>(static_cast<uint32_t>(node_limit))) return 1;
   if (shared->root_count == 1 && !shared->book_search && !annotate_mode && !shared->pondering &&
       shared->iteration_number > 4) {
     return 1;
@@ -83,9 +85,13 @@ int ShouldStopForTime(SearchRecord* record, int between_moves) {
   const int taken = CountTakenRootMoves();
   if (taken == 1) between_moves = 1;
 
-  // No stop in the first two iterations; the progress line when due.
-  if (shared->iteration_number <= 2) return 0;
+  // The first two iterations stop only at the absolute limit, which matters
+  // only when the clock is nearly gone (the best move so far is played).
+  // Then the progress line when due.
   const int elapsed = ElapsedCentiseconds(shared->start_time, ClockCentiseconds());
+  if (shared->iteration_number <= 2) {
+    return shared->thinking && !shared->pondering && !analyze_mode && elapsed > shared->hard_time_limit ? 1 : 0;
+  }
   if (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int>(shared->noise_level))) < record->node_count &&
       (shared->display_flags & DISPLAY_MOVES) && elapsed > shared->next_progress_time) {
     PrintProgressLine(record, elapsed);

@@ -110,7 +110,7 @@ void AnnounceMate(int value, uint64_t nodes) {
 void PrintMoveLine(const char* san) {
   int number = shared->move_number;
   if (xboard_mode) {
-    if (log_file != nullptr) std::fprintf(log_file, "%s(%d): %s\n", SideName(game_wtm), number, san);
+    LogOnly("%s(%d): %s\n", SideName(game_wtm), number, san);
     // Straight out, unmasked and unlogged; the next masked line flushes it.
     std::printf("move %s\n", san);
     return;
@@ -225,7 +225,10 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
   last_move_value = value;
   PlayGameMove(root, move, game_wtm);
   game_has_moves = 1;
-  if (shared->time_limit > 300 && log_file != nullptr) PrintBoard(log_file, &root->pos);
+  if (shared->time_limit > 300 && log_file != nullptr) {
+    PrintBoard(log_file, &root->pos);
+    FlushLog();
+  }
 
   KeepPonderMove(root);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/processor.h"
 #include "game/game_files.h"
@@ -75,6 +76,15 @@ void RunStartupFile(bool first_pass) {
   }
 }
 
+// A path setting typed as two words ("logpath DIR"), the form the help
+// shows, is one command; "logpath=DIR" already is one word.
+bool TakesPathWord(int argc, char** argv, int i) {
+  if (i + 1 >= argc) return false;
+  for (const char* name : {"logpath", "bookpath", "perspath", "tbpath"})
+    if (std::strcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool RunsInFirstPass(const char* word) {
@@ -93,6 +103,9 @@ void RunProgram(int argc, char** argv) {
   TakePathVariable("TOLVAR_LOG_PATH", std::getenv("TOLVAR_LOG_PATH"), logpath);
   TakePathVariable("TOLVAR_TB_PATH", std::getenv("TOLVAR_TB_PATH"), tbpath);
   TakePathVariable("TOLVAR_RC_PATH", std::getenv("TOLVAR_RC_PATH"), rcpath);
+  TakePathVariable("TOLVAR_HELP_PATH", std::getenv("TOLVAR_HELP_PATH"), helppath);
+  // Help works from any directory: the build puts tolvar.hlp beside the program.
+  if (helppath[0] == '\0' && !ExecutableDirectory(helppath, kPathSize)) helppath[0] = '\0';
   // The GUI waits for this before its time-out; the display options are not
   // set yet, so it goes straight out.
   if (std::getenv("TOLVAR_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
@@ -101,6 +114,11 @@ void RunProgram(int argc, char** argv) {
   SetInputSource(stdin);
 
   for (int i = 1; i < argc; i++) {
+    if (TakesPathWord(argc, argv, i)) {
+      RunWord((std::string(argv[i]) + " " + argv[i + 1]).c_str());
+      i++;
+      continue;
+    }
     if (!RunsInFirstPass(argv[i])) continue;
     RunWord(argv[i]);
     RefreshPositionCopy();
@@ -109,8 +127,13 @@ void RunProgram(int argc, char** argv) {
 
   StartupInitialize();
 
-  for (int i = 1; i < argc; i++)
+  for (int i = 1; i < argc; i++) {
+    if (TakesPathWord(argc, argv, i)) {
+      i++;
+      continue;
+    }
     if (RunsInSecondPass(argv[i])) RunWord(argv[i]);
+  }
   RefreshPositionCopy();
   game_has_moves = 0;
   RunStartupFile(false);

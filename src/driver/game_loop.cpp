@@ -48,10 +48,7 @@ void ReadLine() {
     std::fflush(stdout);
   }
   int result = NextInputLine(1, command_line);
-  if (log_file != nullptr) {
-    std::fprintf(log_file, "%s(%d): %s\n", SideName(), static_cast<int>(shared->move_number), command_line);
-    std::fflush(log_file);
-  }
+  LogOnly("%s(%d): %s\n", SideName(), static_cast<int>(shared->move_number), command_line);
   if (result == -1) {
     std::strcpy(command_line, "end");
     ProcessCommand(RootRecord());

@@ -1,11 +1,14 @@
 #include "game/game_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
 #include "book/book_file.h"
 #include "base/exit.h"
+#include "base/output.h"
+#include "platform/process.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "search/tt.h"
@@ -42,12 +45,18 @@ bool PairExists(int number) {
   return FileExists(name);
 }
 
+// Said once per file: a disk that is full stays full for every move.
+bool history_write_failed = false;
+
+}  // namespace
+
 void CloseGameFiles() {
-  if (log_file != nullptr) std::fclose(log_file);
-  if (history_file != nullptr) std::fclose(history_file);
-  log_file = nullptr;
+  CloseLog();
+  if (history_file != nullptr && !CloseWrittenFile(history_file, history_filename)) history_write_failed = true;
   history_file = nullptr;
 }
+
+namespace {
 
 void RestoreSnapshot() {
   book_width = snapshot.book_width;
@@ -69,12 +78,38 @@ int FindFreeLogNumber() {
   return number;
 }
 
-void OpenGameFiles() {
-  int number = FindFreeLogNumber();
+namespace {
+
+void OpenGameFilesNumbered(int number) {
   std::snprintf(log_filename, sizeof log_filename, "%s/log.%03d", logpath, number);
   std::snprintf(history_filename, sizeof history_filename, "%s/game.%03d", logpath, number);
+  history_write_failed = false;
   log_file = std::fopen(log_filename, "w");
   history_file = std::fopen(history_filename, "w+");
+}
+
+// Interfaces often start an engine in a folder it cannot write. The files
+// then go to a private temporary folder, said once: later games use it too.
+// A log folder the user named is kept to, as that is where they will look.
+bool MoveGameFilesToPrivateFolder() {
+  if (std::strcmp(logpath, ".") != 0) return false;
+  char folder[kPathSize];
+  if (!CreatePrivateTempDirectory(folder, sizeof folder)) return false;
+  std::printf("the working directory cannot be written: log and game files go to %s\n", folder);
+  std::fflush(stdout);
+  std::strcpy(logpath, folder);
+  return true;
+}
+
+}  // namespace
+
+void OpenGameFiles() {
+  const int number = FindFreeLogNumber();
+  OpenGameFilesNumbered(number);
+  if (history_file == nullptr && MoveGameFilesToPrivateFolder()) {
+    if (log_file != nullptr) std::fclose(log_file);
+    OpenGameFilesNumbered(number);
+  }
   if (history_file == nullptr) {
     std::printf("ERROR, unable to open game history file, exiting\n");
     ShutdownAndExit(1);
@@ -83,8 +118,15 @@ void OpenGameFiles() {
 
 void WriteGameRecord(int index, const char* text) {
   if (history_file == nullptr) return;
+  errno = 0;
   std::fseek(history_file, static_cast<long>(index) * kGameRecordSize, SEEK_SET);
   std::fprintf(history_file, "%9.9s\n", text);
+  if (std::fflush(history_file) == 0 && !std::ferror(history_file)) return;
+  const int error = errno;
+  std::clearerr(history_file);
+  if (history_write_failed) return;
+  history_write_failed = true;
+  ReportWriteFailure(history_filename, error);
 }
 
 void ReadGameRecord(int index, char* word, int size) {

@@ -13,9 +13,15 @@ constexpr int kGameRecordSize = 10;
 // game-record file already exists, so no earlier file is emptied.
 int FindFreeLogNumber();
 
-// Opens log.NNN ("w"; silently no log when it fails) and game.NNN ("w+"; the
-// program ends with exit code 1 when it fails) under logpath.
+// Opens log.NNN ("w"; silently no log when it fails) and game.NNN ("w+")
+// under logpath. When the working directory (the default logpath) cannot
+// take them, logpath becomes a new private temporary folder, said once;
+// when game.NNN still cannot be made the program ends with exit code 1.
 void OpenGameFiles();
+
+// Closes the log and the game-record file, saying so when their last writes
+// failed. A failed game-record write is said once per file.
+void CloseGameFiles();
 
 // Record number of the ply the side `side` plays at move `move_number`.
 inline int GameRecordIndex(int move_number, int side) { return 2 * (move_number - 1) + (1 - side); }

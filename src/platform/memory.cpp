@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/mman.h>
+#include <unistd.h>
 
 void* MapZeroedPages(size_t size) {
   if (size == 0) size = 1;
@@ -11,6 +12,13 @@ void* MapZeroedPages(size_t size) {
 
 void UnmapPages(void* block, size_t size) {
   if (block != nullptr) munmap(block, size == 0 ? 1 : size);
+}
+
+uint64_t PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
 }
 
 int LastSystemError() { return errno; }

@@ -73,6 +73,7 @@ char logpath[kPathSize] = ".";
 char perspath[kPathSize] = ".";
 char tbpath[kPathSize] = "./TB";
 char rcpath[kPathSize] = ".";
+char helppath[kPathSize] = "";
 
 FILE* history_file = nullptr;
 FILE* book_file = nullptr;

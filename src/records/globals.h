@@ -102,6 +102,9 @@ extern char logpath[kPathSize];
 extern char perspath[kPathSize];
 extern char tbpath[kPathSize];
 extern char rcpath[kPathSize];
+// Where "help" looks when tolvar.hlp is not in the working directory:
+// TOLVAR_HELP_PATH, else the folder of the executable; empty for none.
+extern char helppath[kPathSize];
 
 // Open files (log_file is declared in records/shared.h).
 extern FILE* history_file;

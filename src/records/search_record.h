@@ -38,7 +38,7 @@ struct SearchRecord {
   uint64_t saved_hash_key[67];
   uint64_t repetition_list[2][kRepetitionCapacity];
   uint64_t pawn_set_both;
-  uint64_t node_count;
+  Relaxed<uint64_t> node_count;  // written by the owning thread (merges under the lock), read by thread 0
   uint64_t saved_pawn_hash_key[67];
   PawnHashEntry pawn_entry;
   PlyStatus ply_status[68];
@@ -85,6 +85,6 @@ struct SearchRecord {
   int32_t depth;
   int32_t ply;
   int32_t mate_threat;
-  int32_t in_use;
+  Relaxed<int32_t> in_use;  // changed under lock_smp; read without it for the node total
 };
 

@@ -91,7 +91,7 @@ struct SharedRecord {
   Relaxed<int32_t> draw_score[2];
   char summary_text[512];
   Relaxed<int32_t> best_move_depth;
-  int32_t move_number;
+  Relaxed<int32_t> move_number;
   Relaxed<int32_t> output_above_noise;
   int32_t moves_since_book;
   int32_t timebook_percent;

@@ -192,7 +192,8 @@ int HelperThreadMain(int t) {
   ClearThreadSplitBlocks(t);
   SpinLock(shared->lock_smp);
   ++shared->initialized_threads;
-  thread_state[t].store(kThreadReady, std::memory_order_relaxed);
+  // Release: the node total reads the blocks of a ready thread without lock_smp.
+  thread_state[t].store(kThreadReady, std::memory_order_release);
   SpinUnlock(shared->lock_smp);
   // The start-up barrier. A helper that has not seen every thread ready
   // before the search ends (another may already have left again) stops

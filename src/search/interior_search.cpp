@@ -1,8 +1,10 @@
 #include "search/interior_search.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/apply.h"
+#include "records/globals.h"
 #include "board/attack_tests.h"
 #include "board/keys.h"
 #include "control/poll.h"
@@ -36,6 +38,14 @@ bool PollInputAndClock(SearchRecord* record, int ply) {
     ++shared->stop_on_time;
     shared->stop_now = 1;
     return true;
+  }
+  // Short of a node limit, the next look comes once thread 0's share of the
+  // rest is spent, so the search ends close to it at any thread count.
+  const int node_limit = search_node_limit;
+  if (node_limit != 0) {
+    const int64_t rest = int64_t{static_cast<uint32_t>(node_limit)} - static_cast<int64_t>(SearchNodeTotal());
+    const int64_t share = rest / std::max<int>(shared->max_threads, 1);
+    if (share < shared->poll_countdown) shared->poll_countdown = static_cast<int32_t>(std::max<int64_t>(share, 1));
   }
   return false;
 }
@@ -155,7 +165,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
 
 int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
   // Count and poll.
-  ++record->node_count;
+  record->node_count = record->node_count + 1;
   if (record->thread_id == 0 && PollInputAndClock(record, ply)) return 0;
 
   // Ply limit.
@@ -279,7 +289,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     const Move move = record->current_move[ply];
     ApplyMove(record, ply, move, wtm);
     if (!in_check && IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) {
-      ++record->node_count;
+      record->node_count = record->node_count + 1;
       RetractMove(record, ply, move, wtm);
       if (SearchStopped(record)) return 0;
       continue;

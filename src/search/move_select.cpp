@@ -225,6 +225,7 @@ int IsMovePlayable(const SearchRecord* record, int ply, int wtm, Move move) {
       break;
     }
     case kKnight:
+      if ((knight_attacks[from] & set_mask[to]) == 0) return 0;
       break;
     case kBishop:
     case kRook:
@@ -257,6 +258,7 @@ int IsMovePlayable(const SearchRecord* record, int ply, int wtm, Move move) {
         }
         return 0;
       }
+      if ((king_attacks[from] & set_mask[to]) == 0) return 0;
       break;
     }
     default:

@@ -42,7 +42,7 @@ void ShowRootProgress(SearchRecord* owner, SearchRecord* searcher, int wtm, int 
               static_cast<int>(shared->iteration_number), FormatTimeWide(elapsed), searcher->root_progress_text);
   const int flags = shared->display_flags;
   if ((flags & DISPLAY_MOVES) && (flags & DISPLAY_MOVENUM)) {
-    PrintConsole("%d. ", shared->move_number);
+    PrintConsole("%d. ", shared->move_number.load());
     if (wtm != 1) PrintConsole("... ");
   }
   const char* text = MoveToSan(owner, 1, wtm, owner->current_move[1]);

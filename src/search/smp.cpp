@@ -69,6 +69,24 @@ int CountBlocksInUse() {
   return used;
 }
 
+}  // namespace
+
+uint64_t SearchNodeTotal() {
+  // No lock: callers may hold a record lock, which comes after lock_smp.
+  uint64_t total = RootRecord()->node_count;
+  for (int t = 0; t < ThreadCount(); ++t) {
+    // Acquire: a thread's blocks and their entries are whole once it is ready.
+    if (thread_state[t].load(std::memory_order_acquire) != kThreadReady) continue;
+    for (int i = 0; i < kBlocksPerThread; ++i) {
+      const SearchRecord* block = BlockEntry(t, i);
+      if (block != nullptr && block != RootRecord() && block->in_use) total += block->node_count;
+    }
+  }
+  return total;
+}
+
+namespace {
+
 // What a block needs from the node it helps with: the position, the state of
 // the split ply and the plies above it, the killers and the split fields.
 void FillBlock(SearchRecord* block, const SearchRecord* parent) {

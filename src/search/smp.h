@@ -44,6 +44,11 @@ void ClearThreadSplitBlocks(int t);
 // Thread 0's blocks, allocated on first use; thread 0 is then ready.
 void PrepareMainThreadBlocks();
 
+// The nodes of the whole search so far, all threads together: the root
+// record's and those of every block not yet merged into its parent (a block
+// being merged that moment may count twice). Takes no lock.
+uint64_t SearchNodeTotal();
+
 // Whether a node with `depth` quarter plies left at `ply` is deep enough,
 // for its distance from the root, to be worth splitting ("smpmin" percent).
 inline bool SplitDepthAllowed(int depth, int ply) { return depth >= (depth + 4 * ply) * shared->smpmin / 100; }

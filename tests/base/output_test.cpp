@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/output.h"
+#include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
 
@@ -101,6 +102,39 @@ TEST(ConsoleColors, ReturnEmptyTextAndStayOffOutsideATerminal) {
   ansi = 1;
   EXPECT_EQ(texts, "");
   // Captured output is not a terminal: no colour sequences in it.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A full disk: the first failed log write is said on the console, the log
+// is given up, and nothing is said again for the lines after it.
+TEST(PrintMasked, AFailedLogWriteIsSaidOnceAndEndsTheLog) {
+  InitTestEnvironment();
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::snprintf(log_filename, kFileNameSize, "%s", "log.full");
+  log_file = full;
+  testing::internal::CaptureStdout();
+  PrintMasked(PRINT_ALWAYS, "first\n");
+  PrintMasked(PRINT_ALWAYS, "second\n");
+  LogOnly("only for the log\n");
+  std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(shown, "first\nERROR.  unable to write log.full: No space left on device\n"
+                   "the game log is not written any more.\nsecond\n");
+  EXPECT_EQ(log_file, nullptr);
+  log_filename[0] = '\0';
+}
+
+TEST(CloseWrittenFile, SaysWhatFailedAndReportsIt) {
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  testing::internal::CaptureStdout();  // flushes every stream: before the write
+  std::fputs("some text", full);
+  EXPECT_FALSE(CloseWrittenFile(full, "out.pgn"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR.  unable to write out.pgn: No space left on device\n");
+  FILE* fine = std::tmpfile();
+  testing::internal::CaptureStdout();
+  std::fputs("some text", fine);
+  EXPECT_TRUE(CloseWrittenFile(fine, "tmp"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

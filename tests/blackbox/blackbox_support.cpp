@@ -53,9 +53,16 @@ bool BlackBoxDir::Exists(const std::string& name) const { return fs::exists(File
 
 TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::string>& words,
                            const std::vector<std::pair<std::string, std::string>>& environment) const {
+  return RunIn(path_, input, words, environment);
+}
+
+TolvarRun BlackBoxDir::RunIn(const std::string& working_directory, const std::string& input,
+                             const std::vector<std::string>& words,
+                             const std::vector<std::pair<std::string, std::string>>& environment) const {
   Write(".stdin", input);
   // A hung engine fails its test instead of stalling the whole suite.
-  std::string command = "cd " + Quote(path_) + " && cat .stdin | timeout -k 5 180 env -i";
+  std::string command = "cd " + Quote(working_directory) + " && cat " + Quote(File(".stdin")) +
+                        " | timeout -k 5 180 env -i";
   for (const char* keep : {"PATH", "HOME"})
     if (const char* value = std::getenv(keep)) command.append(" ").append(keep).append("=").append(Quote(value));
   for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
@@ -63,7 +70,7 @@ TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::stri
   for (const auto& [name, value] : environment) command.append(" ").append(name).append("=").append(Quote(value));
   command.append(" ").append(Quote(TOLVAR_BINARY));
   for (const std::string& word : words) command.append(" ").append(Quote(word));
-  command += " > .stdout 2> .stderr; echo $? > .rc";
+  command += " > " + Quote(File(".stdout")) + " 2> " + Quote(File(".stderr")) + "; echo $? > " + Quote(File(".rc"));
   std::system(command.c_str());
   TolvarRun run;
   run.output = Read(".stdout");

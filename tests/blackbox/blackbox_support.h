@@ -31,6 +31,11 @@ class BlackBoxDir {
   // PATH, HOME and the given variables, so no outside setting leaks in.
   TolvarRun Run(const std::string& input, const std::vector<std::string>& words = {},
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
+  // The same with another working directory (this one still holds the
+  // transcript files), such as one that cannot be written.
+  TolvarRun RunIn(const std::string& working_directory, const std::string& input,
+                  const std::vector<std::string>& words = {},
+                  const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
 
  private:
   std::string path_;

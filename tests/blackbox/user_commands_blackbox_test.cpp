@@ -54,8 +54,20 @@ TEST(UserCommandsBlackBox, HelpPagesTheGeneralTextAndShowsTopics) {
 
 TEST(UserCommandsBlackBox, HelpWithoutTheFileSaysSo) {
   BlackBoxDir dir;
-  const TolvarRun run = dir.Run("help\nquit\n");
+  // The help path setting names a folder without the file.
+  const TolvarRun run = dir.Run("help\nquit\n", {}, {{"TOLVAR_HELP_PATH", dir.path()}});
   EXPECT_EQ(AfterBanner(run), "ERROR.  Unable to open \"tolvar.hlp\" -- help unavailable\n");
+}
+
+TEST(UserCommandsBlackBox, HelpIsFoundBesideTheProgramAndThroughItsPathSetting) {
+  BlackBoxDir dir;
+  // Nothing in the working directory: the copy beside the program answers.
+  const TolvarRun beside = dir.Run("help savegame\nquit\n");
+  EXPECT_NE(AfterBanner(beside).find("savegame [file]\n"), std::string::npos) << beside.output;
+  fs::create_directory(dir.File("help"));
+  dir.Write("help/tolvar.hlp", "my own help\n<end>\n");
+  const TolvarRun set = dir.Run("help\nquit\n", {}, {{"TOLVAR_HELP_PATH", dir.File("help")}});
+  EXPECT_EQ(AfterBanner(set), "my own help\n");
 }
 
 TEST(UserCommandsBlackBox, DisplaySettingsAndTheirListing) {

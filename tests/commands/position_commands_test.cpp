@@ -39,12 +39,18 @@ TEST(Pgn, TagValuesAreCutToFitTheirTag) {
   std::string line = "pgn Event";
   for (int i = 0; i < 40; i++) line += " word" + std::to_string(i);
   RunLine(line);
-  EXPECT_LT(std::strlen(pgn_event), static_cast<size_t>(kTagSize));
+  EXPECT_EQ(std::strlen(pgn_event), static_cast<size_t>(kTagSize - 1));
   EXPECT_EQ(std::string(pgn_event).rfind("word0 word1 word2 ", 0), 0u);
-  EXPECT_EQ(pgn_event[std::strlen(pgn_event) - 1], ' ');
+  // One word longer than the tag keeps its first 127 characters.
+  RunLine("pgn White " + std::string(200, 'w'));
+  EXPECT_EQ(std::string(pgn_white), std::string(127, 'w'));
+  RunLine("pgn Site ab " + std::string(200, 's'));
+  EXPECT_EQ(std::string(pgn_site), "ab " + std::string(124, 's'));
   RunLine("pgn Round " + std::string(127, '9'));
   EXPECT_EQ(std::string(pgn_round), std::string(127, '9'));
   std::strcpy(pgn_event, "?");
+  std::strcpy(pgn_site, "?");
+  std::strcpy(pgn_white, "unknown");
   std::strcpy(pgn_round, "?");
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "board/fen.h"
@@ -15,6 +14,7 @@
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "commands/settings_commands.h"
+#include "platform/memory.h"
 #include "records/globals.h"
 #include "base/input.h"
 #include "records/shared.h"
@@ -113,23 +113,6 @@ TEST_F(SearchSettingsTest, NewHashTableHoldsOnlyStaleEntries) {
   EXPECT_EQ(unmarked, 0);
 }
 
-// Whether this machine refuses a 48 GB request (overcommit heuristics and
-// less memory than that); otherwise the refusal cannot be tested here.
-bool HugeRequestIsRefused() {
-  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
-  int mode = 0;
-  if (!(overcommit >> mode) || mode == 1) return false;
-  std::ifstream meminfo("/proc/meminfo");
-  uint64_t total_kb = 0;
-  for (std::string key; meminfo >> key;) {
-    uint64_t kb = 0;
-    meminfo >> kb;
-    if (key == "MemTotal:" || key == "SwapTotal:") total_kb += kb;
-    meminfo.ignore(64, '\n');
-  }
-  return total_kb != 0 && total_kb < uint64_t{40} * 1024 * 1024;
-}
-
 TEST_F(SearchSettingsTest, HashRefusesSmallNegativeAndAbsurdSizes) {
   Out("hash 48K");
   struct Case {
@@ -140,12 +123,12 @@ TEST_F(SearchSettingsTest, HashRefusesSmallNegativeAndAbsurdSizes) {
       {"hash 49151", "ERROR.  Minimum hash table size is 48K bytes.\n"},
       {"hash 0", "ERROR.  Minimum hash table size is 48K bytes.\n"},
       {"hash abc", "ERROR.  Minimum hash table size is 48K bytes.\n"},
-      {"hash -1", "usage:  hash <bytes>[K|M]\n"},
-      {"hash -64M", "usage:  hash <bytes>[K|M]\n"},
-      {"hash 99999999999999999999", "usage:  hash <bytes>[K|M]\n"},
-      {"hash 9999999999999M", "usage:  hash <bytes>[K|M]\n"},
+      {"hash -1", "usage:  hash <bytes>[K|M|G]\n"},
+      {"hash -64M", "usage:  hash <bytes>[K|M|G]\n"},
+      {"hash 99999999999999999999", "usage:  hash <bytes>[K|M|G]\n"},
+      {"hash 9999999999999M", "usage:  hash <bytes>[K|M|G]\n"},
       {"hashp 16383", "ERROR.  Minimum pawn hash table size is 16K bytes.\n"},
-      {"hashp -5K", "usage:  hashp <bytes>[K|M]\n"},
+      {"hashp -5K", "usage:  hashp <bytes>[K|M|G]\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Out(c.line), c.shown) << c.line;
@@ -154,19 +137,21 @@ TEST_F(SearchSettingsTest, HashRefusesSmallNegativeAndAbsurdSizes) {
   }
 }
 
-TEST_F(SearchSettingsTest, HashThatCannotBeAllocatedKeepsTheOldTable) {
-  if (!HugeRequestIsRefused()) GTEST_SKIP() << "this machine might grant 48 GB";
+TEST_F(SearchSettingsTest, TablesLargerThanTheMachinesMemoryAreRefusedAndTheOldOnesKept) {
   Out("hash 48K");
   const TransBucket* before = trans_table;
-  // 2^30 buckets of 48 bytes: more than the test machine grants.
-  const std::string output = Out("hash 4000000M");
-  EXPECT_NE(output.find("malloc() failed, not enough memory.\n"), std::string::npos) << output;
+  // Twice the machine's memory, in whole gigabytes: would only swap.
+  const uint64_t gigabytes = PhysicalMemoryBytes() / 1073741824 * 2 + 2;
+  const std::string size = std::to_string(gigabytes) + "G";
+  const std::string output = Out("hash " + size);
+  EXPECT_NE(output.find("bytes is more than the "), std::string::npos) << output;
+  EXPECT_NE(output.find("bytes of this machine's memory.\n"), std::string::npos) << output;
   EXPECT_NE(output.find("hash table memory =   48K bytes.\n"), std::string::npos) << output;
   EXPECT_EQ(trans_table, before);
   EXPECT_EQ(trans_bucket_count, 1024u);
 
-  const std::string pawn_output = Out("hashp 4000000M");
-  EXPECT_NE(pawn_output.find("malloc() failed, not enough memory.\n"), std::string::npos) << pawn_output;
+  const std::string pawn_output = Out("hashp " + size);
+  EXPECT_NE(pawn_output.find("bytes of this machine's memory.\n"), std::string::npos) << pawn_output;
   EXPECT_NE(pawn_output.find("pawn hash table memory = 1280K bytes.\n"), std::string::npos) << pawn_output;
   EXPECT_EQ(pawn_hash_entries, 32768u);
 }
@@ -212,6 +197,37 @@ TEST_F(SearchSettingsTest, AdaptiveNeedsFiveArguments) {
   EXPECT_EQ(adaptive_nps, 0);
 }
 
+TEST_F(SearchSettingsTest, LevelSizesBothTablesByTheAdaptiveSettings) {
+  struct Case {
+    const char* adaptive;
+    uint64_t buckets;       // 48 bytes each
+    uint64_t pawn_entries;  // 40 bytes each
+  };
+  const Case cases[] = {
+      // Nodes the time buys far above the maximum: both tables at their tops.
+      {"adaptive 1000M 48K 96K 16K 32K", 2048, 512},
+      // Far below the minimum: both at their bottoms.
+      {"adaptive 1 48K 96K 16K 32K", 1024, 256},
+      // Equal hash bounds leave the pawn table at its minimum, no division by zero.
+      {"adaptive 1000M 96K 96K 16K 32K", 2048, 256},
+  };
+  for (const Case& c : cases) {
+    Out(c.adaptive);
+    const std::string output = Out("level 40 5 0");
+    EXPECT_NE(output.find("40 moves/5 minutes primary time control\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("hash table memory = "), std::string::npos) << c.adaptive << "\n" << output;
+    EXPECT_NE(output.find("pawn hash table memory = "), std::string::npos) << c.adaptive;
+    EXPECT_EQ(trans_bucket_count, c.buckets) << c.adaptive;
+    EXPECT_EQ(pawn_hash_entries, c.pawn_entries) << c.adaptive;
+  }
+  // Off: "level" leaves the tables alone.
+  Out("adaptive 0 0 0 0 0");
+  ResizeTransTable(65536);
+  const std::string output = Out("level 40 5 0");
+  EXPECT_EQ(output.find("hash table memory"), std::string::npos) << output;
+  EXPECT_EQ(trans_bucket_count, 65536u);
+}
+
 TEST_F(SearchSettingsTest, ThreadCountAndItsEndMarks) {
   struct Case {
     const char* line;
@@ -226,7 +242,9 @@ TEST_F(SearchSettingsTest, ThreadCountAndItsEndMarks) {
       {"mt 16", 8, "ERROR - Tolvar was compiled with CPUS=8.  mt can not exceed this value.\nmax threads set to 8\n", 8},
       {"mt 0", 0, "parallel threads disabled.\n", 1},
       {"mt 1", 1, "max threads set to 1\n", 1},
-      {"mt -3", 0, "parallel threads disabled.\n", 1},
+      // Negative or unreadable counts change nothing (the count stays 1).
+      {"mt -3", 1, "usage:  smpmt=<threads>\n", kMaxThreads},
+      {"mt four", 1, "usage:  smpmt=<threads>\n", kMaxThreads},
   };
   for (const Case& c : cases) {
     for (int t = 0; t < kMaxThreads; ++t) shared->thread_work[t] = kNoWork;
@@ -447,7 +465,7 @@ TEST(ReadSizeWord, SuffixesAndOverflow) {
   const Case cases[] = {
       {"48K", true, 49152},     {"48k", true, 49152},        {"2M", true, 2097152},   {"1KM", true, 1073741824},
       {"+7", true, 7},          {"-2K", true, -2048},        {"", true, 0},           {"x12", true, 0},
-      {"12xm", true, 12582912}, {"9223372036854775807", true, INT64_MAX},
+      {"12xm", true, 12582912}, {"1G", true, 1073741824}, {"3g", true, 3221225472}, {"9223372036854775807", true, INT64_MAX},
       {"9223372036854775808", false, 0}, {"9100000000000000K", false, 0},
   };
   for (const Case& c : cases) {

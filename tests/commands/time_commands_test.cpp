@@ -150,6 +150,35 @@ TEST_F(TimeFixture, LimitsAndAllocatorSettings) {
   EXPECT_EQ(shared->operator_time, 9000);
 }
 
+TEST_F(TimeFixture, NegativeOrUnreadableValuesGetTheUsageLineAndChangeNothing) {
+  struct Case {
+    const char* line;
+    const char* out;
+  };
+  const char* level_usage = "usage:  level <nmoves> <stime> <inc>\n";
+  const char* time_usage = "usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n";
+  const Case cases[] = {
+      {"level -40 5 0", level_usage}, {"level 40 -5 0", level_usage}, {"level 40 5 -2", level_usage},
+      {"level forty 5 0", level_usage}, {"level 40 5x 0", level_usage}, {"level 40 0:x 0", level_usage},
+      {"time -40 5", time_usage},       {"time 40 five", time_usage},   {"time 40 5 sd -30", time_usage},
+      {"time 40 5 30 60 -1", time_usage}, {"st -2", "usage:  st <time>\n"},  {"st soon", "usage:  st <time>\n"},
+      {"st 1.2.3", "usage:  st <time>\n"}, {"sd -3", "usage:  sd <depth>\n"}, {"sd deep", "usage:  sd <depth>\n"},
+      {"depth 4x", "usage:  depth <n>\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Exec(c.line), c.out) << c.line;
+    ExpectControl({60, 180000, 30, 90000, 0, 0, 60, 180000}, c.line);
+    EXPECT_EQ(shared->search_time_limit, 0) << c.line;
+    EXPECT_EQ(search_depth_limit, 0) << c.line;
+  }
+  // An interface's clock may be negative once its flag has fallen; junk is refused.
+  xboard_mode = 1;
+  EXPECT_EQ(Exec("time -25"), "");
+  EXPECT_EQ(shared->engine_clock, -25);
+  EXPECT_EQ(Exec("time soon"), "usage:  time <time(unit=.01 secs)>\n");
+  EXPECT_EQ(shared->engine_clock, -25);
+}
+
 TEST_F(TimeFixture, ConsoleTimeAndClockTestAreRefusedDuringASearch) {
   shared->thinking = 1;
   std::strcpy(command_line, "time 40 5");

@@ -161,4 +161,19 @@ TEST(ResetForNewGame, RestoresTheSnapshotAndTheGameState) {
   ResetForNewGame(1);
 }
 
+TEST(GameRecords, AFailedRecordWriteIsSaidOnce) {
+  InitTestEnvironment();
+  FILE* saved = history_file;
+  history_file = std::fopen("/dev/full", "w+");
+  ASSERT_NE(history_file, nullptr);
+  std::snprintf(history_filename, kFileNameSize, "%s", "game.full");
+  testing::internal::CaptureStdout();
+  WriteGameRecord(0, "e4");
+  WriteGameRecord(1, "e5");
+  std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(shown, "ERROR.  unable to write game.full: No space left on device\n");
+  std::fclose(history_file);
+  history_file = saved;
+}
+
 }  // namespace

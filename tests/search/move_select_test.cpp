@@ -333,6 +333,14 @@ const PlayableCase playable_cases[] = {
     {"EnPassantOnTheSquare", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", kWhite, MakeMove(36, 43, kPawn, kPawn), 1},
     {"EnPassantWithoutTheSquare", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", kWhite, MakeMove(36, 43, kPawn, kPawn), 0, 0},
     {"EnPassantOnAnotherSquare", "4k3/8/8/3pPp2/8/8/8/4K3 w - d6", kWhite, MakeMove(36, 45, kPawn, kPawn), 0},
+    // A torn or colliding table entry can name any squares for its man.
+    {"KnightOffItsGeometry", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", kWhite, MakeMove(1, 17, kKnight), 0},
+    {"KnightAcrossTheBoardEdge", "4k3/8/8/8/8/8/8/4K2N w - -", kWhite, MakeMove(7, 8, kKnight), 0},
+    {"KnightJumpsOverMen", "4k3/8/8/8/8/8/PPP5/1N2K3 w - -", kWhite, MakeMove(1, 16, kKnight), 1},
+    {"KingTwoSquaresUpTheBoard", "4k3/8/8/8/8/8/8/4K3 w - -", kWhite, MakeMove(4, 20, kKing), 0},
+    {"KingAcrossTheBoardEdge", "4k3/8/8/8/8/8/8/7K w - -", kWhite, MakeMove(7, 8, kKing), 0},
+    {"KingKnightJump", "4k3/8/8/8/8/8/8/4K3 w - -", kWhite, MakeMove(4, 21, kKing), 0},
+    {"KingStep", "4k3/8/8/8/8/8/8/4K3 w - -", kWhite, MakeMove(4, 13, kKing), 1},
     {"KingCaptureNeverPlayable", "4k3/8/8/8/8/8/8/K3R3 b - -", kWhite, MakeMove(4, 60, kRook, kKing), 0},
 };
 
