@@ -256,11 +256,13 @@ int MoveNumberCommand(SearchRecord*) {
 
 int ExitCommand(SearchRecord*) {
   if (analyze_mode) return NotACommand;
-  if (input_source != stdin) {
+  // Leaves a command file and drops what was read ahead of it; lines sent
+  // to standard input are kept.
+  if (input_source != nullptr && input_source != stdin) {
     std::fclose(input_source);
     SetInputSource(nullptr);
+    ClearInputBuffer();
   }
-  ClearInputBuffer();
   PrintMasked(DISPLAY_GENERAL, "\n");
   return CommandDone;
 }

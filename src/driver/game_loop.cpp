@@ -41,13 +41,17 @@ void StartPass() {
   }
 }
 
-// Reads the next line into command_line; the end of input ends the program.
+// Reads the next line into command_line; the end of standard input ends the
+// program, the end of a command file only hands over to standard input.
 void ReadLine() {
-  if (!xboard_mode && !ics_mode) {
-    std::printf("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
-    std::fflush(stdout);
-  }
-  int result = NextInputLine(1, command_line);
+  int result;
+  do {
+    if (!xboard_mode && !ics_mode) {
+      std::printf("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
+      std::fflush(stdout);
+    }
+    result = NextInputLine(1, command_line);
+  } while (result == 0);
   if (log_file != nullptr) {
     std::fprintf(log_file, "%s(%d): %s\n", SideName(), static_cast<int>(shared->move_number), command_line);
     std::fflush(log_file);

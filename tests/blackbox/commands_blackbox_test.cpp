@@ -3,6 +3,7 @@
 // commands with their files.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "blackbox_support.h"
@@ -142,6 +143,24 @@ TEST(CommandsBlackBox, SaveposFileNamesAreOneWordOfTheLine) {
   TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\n");
   EXPECT_EQ(SessionOutput(run), "unable to open . for write.\nFEN save complete.\n");
   EXPECT_EQ(dir.Read("sub"), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n");
+}
+
+// Lines sent to standard input are never dropped and run in the order sent:
+// "exit" typed at the console, a command file's end, a second "input" and an
+// "exit" inside a file drop nothing but the file's own remaining lines.
+TEST(CommandsBlackBox, CommandFilesNeverDropOrReorderStandardInput) {
+  BlackBoxDir dir;
+  dir.Write("cmds.txt", "sd 3\nsd 4\n");
+  dir.Write("stop.txt", "sd 8\nexit\nsd 9\n");
+  dir.Write("tail.txt", "sd 10");
+  TolvarRun run = dir.Run(
+      "exit\nsd 2\ninput cmds.txt\nsd 5\ninput nofile\nsd 6\ninput stop.txt\nsd 7\ninput tail.txt\nsd 11\n");
+  std::string order;
+  const std::regex answer("search depth set to (\\d+)\\.|file does not exist\\.");
+  for (std::sregex_iterator it(run.output.begin(), run.output.end(), answer), end; it != end; ++it)
+    order += (*it)[1].matched ? (*it)[1].str() + " " : std::string("none ");
+  EXPECT_EQ(order, "2 3 4 5 none 6 8 7 10 11 ") << run.output;
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace
