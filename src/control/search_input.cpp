@@ -8,6 +8,7 @@
 #include "board/san_read.h"
 #include "control/input_hook.h"
 #include "base/clock.h"
+#include "base/exit.h"
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
@@ -137,12 +138,29 @@ bool RunCommandDuringSearch(SearchRecord* root) {
   return ReadOpponentMoveWhilePondering(root);
 }
 
+// Standard input has ended: the interface is gone, so nobody is left to
+// search for. The engine's own search plays its best move at once, as after
+// "?", and the game loop then meets the end of input and ends the program;
+// any other search ends it now.
+void StopForClosedInput(SearchRecord* root) {
+  if (shared->thinking && !analyze_mode) {
+    shared->stop_on_time = 1;
+    shared->stop_now = 1;
+    return;
+  }
+  std::strcpy(command_line, "end");
+  ProcessCommand(root);
+  ShutdownAndExit(0);
+}
+
 // Reads and handles the waiting lines until none is complete or one ends
 // the reading.
 void ReadWaitingLines(int ply) {
   SearchRecord* root = RootRecord();
   for (;;) {
-    if (NextInputLine(0, command_line) != 1) return;
+    const int read = NextInputLine(0, command_line);
+    if (read < 0) StopForClosedInput(root);
+    if (read != 1) return;
     token_count = SplitTokens(command_line, token_args, kSearchInputDelimiters);
     if (token_count == 0) {
       PrintMasked(DISPLAY_GENERAL, "ok.\n");
