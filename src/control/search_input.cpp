@@ -8,7 +8,6 @@
 #include "board/san_read.h"
 #include "control/input_hook.h"
 #include "base/clock.h"
-#include "base/exit.h"
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
@@ -139,18 +138,12 @@ bool RunCommandDuringSearch(SearchRecord* root) {
 }
 
 // Standard input has ended: the interface is gone, so nobody is left to
-// search for. The engine's own search plays its best move at once, as after
-// "?", and the game loop then meets the end of input and ends the program;
-// any other search ends it now.
-void StopForClosedInput(SearchRecord* root) {
-  if (shared->thinking && !analyze_mode) {
-    shared->stop_on_time = 1;
-    shared->stop_now = 1;
-    return;
-  }
-  std::strcpy(command_line, "end");
-  ProcessCommand(root);
-  ShutdownAndExit(0);
+// search for. The search stops now - the engine's own plays its best move at
+// once, as after "?" - and the game loop, outside any search, meets the end
+// of input and ends the program.
+void StopForClosedInput() {
+  if (shared->thinking && !analyze_mode) shared->stop_on_time = 1;
+  shared->stop_now = 1;
 }
 
 // Reads and handles the waiting lines until none is complete or one ends
@@ -159,7 +152,7 @@ void ReadWaitingLines(int ply) {
   SearchRecord* root = RootRecord();
   for (;;) {
     const int read = NextInputLine(0, command_line);
-    if (read < 0) StopForClosedInput(root);
+    if (read < 0) StopForClosedInput();
     if (read != 1) return;
     token_count = SplitTokens(command_line, token_args, kSearchInputDelimiters);
     if (token_count == 0) {
