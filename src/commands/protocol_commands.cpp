@@ -96,7 +96,14 @@ int PingCommand(SearchRecord*) {
     PrintMasked(PRINT_ALWAYS, "pong %s\n", token_args[1]);
     return CommandDone;
   }
-  pending_ping = std::atoi(token_args[1]);
+  // Answered once the engine's move is out. A full list answers its oldest
+  // now rather than lose it.
+  if (pending_ping_count == kMaxPendingPings) {
+    PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[0]);
+    std::memmove(pending_pings, pending_pings + 1, sizeof pending_pings - sizeof pending_pings[0]);
+    pending_ping_count--;
+  }
+  pending_pings[pending_ping_count++] = std::atoi(token_args[1]);
   return CommandDone;
 }
 

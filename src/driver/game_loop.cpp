@@ -96,10 +96,8 @@ int OpponentTurn(Move* move) {
   int ponder_result = PonderNone;
   *move = 0;
   for (;;) {
-    if (pending_ping != 0) {
-      PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_ping);
-      pending_ping = 0;
-    }
+    for (int i = 0; i < pending_ping_count; i++) PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[i]);
+    pending_ping_count = 0;
     position_copy = RootRecord()->pos;
     bool line_waiting = false;
     if (ponder_result == PonderFinished) {

@@ -36,7 +36,11 @@ extern int32_t batch_mode;  // input is never reported as waiting
 extern int32_t game_over;
 extern int32_t new_game_pending;
 extern int32_t features_done_sent;
-extern int32_t pending_ping;
+// Numbers of the "ping" lines that wait for their "pong" until the engine's
+// move is out, oldest first; any number, 0 included, is a ping.
+constexpr int kMaxPendingPings = 16;
+extern int32_t pending_pings[kMaxPendingPings];
+extern int32_t pending_ping_count;
 extern int32_t ponder;  // pondering allowed
 extern Relaxed<int32_t> post;
 extern Move ponder_move;

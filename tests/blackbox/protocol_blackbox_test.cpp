@@ -102,4 +102,14 @@ TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
   EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
 }
 
+// A GUI may count its pings from 0: every "ping N" gets "pong N", at once
+// while the engine waits, after the move while it thinks, none lost.
+TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nping 0\nnew\nforce\nsd 2\ngo\nping 0\nping 1\nping 2\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_TRUE(std::regex_search(out, std::regex("^pong 0\n(.*\n)*move \\S+\npong 0\npong 1\npong 2\n"))) << out;
+  EXPECT_EQ(CountOccurrences(out, "pong "), 4) << out;
+}
+
 }  // namespace
