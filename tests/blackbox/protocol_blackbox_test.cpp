@@ -112,4 +112,21 @@ TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
   EXPECT_EQ(CountOccurrences(out, "pong "), 4) << out;
 }
 
+// The GUI reads the thinking line's score from the engine's side: a queen up
+// is a large positive score whichever colour the engine plays.
+TEST(ProtocolBlackBox, ThinkingScoresAreFromTheEnginesSide) {
+  const char* positions[] = {"3qk3/8/8/8/8/8/8/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1"};
+  for (const char* fen : positions) {
+    BlackBoxDir dir;
+    TolvarRun run = dir.Run(std::string("xboard\nprotover 2\nnew\nforce\npost\nnoise 0\nsetboard ") + fen + "\nsd 4\ngo\nquit\n",
+                            {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    const std::regex thinking("\n\\s*(\\d+)\\s+(-?\\d+)\\s+\\d+\\s+\\d+ ");
+    int lines = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), thinking), end; it != end; ++it, ++lines)
+      EXPECT_GT(std::stoi((*it)[2].str()), 500) << fen << "\n" << out;
+    EXPECT_GT(lines, 0) << out;
+  }
+}
+
 }  // namespace
