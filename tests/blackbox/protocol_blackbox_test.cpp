@@ -129,4 +129,12 @@ TEST(ProtocolBlackBox, ThinkingScoresAreFromTheEnginesSide) {
   }
 }
 
+// With "flag on" the opponent's flag fall is claimed where the GUI sees it,
+// though GUI mode shows no general console line.
+TEST(ProtocolBlackBox, FlagForfeitReachesTheGui) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nflag on\notime 500\notime 0\nquit\n", {}, kGui);
+  EXPECT_EQ(AfterHandshake(run.output), "tellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n0-1 {White ran out of time}\n");
+}
+
 }  // namespace
