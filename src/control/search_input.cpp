@@ -96,6 +96,7 @@ bool ReadOpponentMoveWhilePondering(SearchRecord* root) {
     shared->stop_now = 1;
     return false;
   }
+  if (text == token_args[0] && RefuseNonMoveWord(text)) return true;
   PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
   return true;
 }
@@ -131,7 +132,8 @@ bool RunCommandDuringSearch(SearchRecord* root) {
   }
   if (result == StartThinking) return true;
   if (!shared->pondering) {
-    PrintMasked(PRINT_ALWAYS, "unrecognized/illegal command: %s\n", token_args[0]);
+    if (!RefuseNonMoveWord(token_args[0]))
+      PrintMasked(PRINT_ALWAYS, "unrecognized/illegal command: %s\n", token_args[0]);
     return true;
   }
   return ReadOpponentMoveWhilePondering(root);

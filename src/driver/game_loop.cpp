@@ -67,7 +67,10 @@ void ReadLine() {
 Move ReadOpponentMove() {
   token_count = SplitTokens(command_line, token_args, " \t;");
   char* text = token_args[0];
-  if (std::strcmp(text, "usermove") == 0 && token_count > 1) text = token_args[1];
+  if (std::strcmp(text, "usermove") == 0 && token_count > 1)
+    text = token_args[1];
+  else if (RefuseNonMoveWord(text))
+    return 0;
   return ParseSanMove(RootRecord(), text, 0, game_wtm, 0, 0);
 }
 

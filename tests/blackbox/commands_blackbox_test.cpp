@@ -37,11 +37,20 @@ TEST(CommandsBlackBox, WordsNoEntrySelectsAreReadAsMoves) {
 
 TEST(CommandsBlackBox, GuiModeAnswersUnknownWordsAsUnknownCommands) {
   BlackBoxDir dir;
-  // A GUI would take "Illegal move" as the refusal of its last move.
-  TolvarRun run = dir.Run("xboard\nQuit\nmemory 64\nZz9\n");
-  EXPECT_NE(run.output.find("Error (unknown command): Quit\n"), std::string::npos);
-  EXPECT_NE(run.output.find("Error (unknown command): Zz9\n"), std::string::npos);
-  EXPECT_EQ(CountOccurrences(run.output, "Illegal move"), 0);
+  // A GUI would take "Illegal move" as the refusal of its last move: only
+  // words of move form get it; protocol words this program lacks do not.
+  TolvarRun run = dir.Run(
+      "xboard\nforce\nQuit\nmemory 64\nZz9\nfoo\nbar\nhover e4\ncores 4\nexclude e2e4\negtpath syzygy /tb\n"
+      "e2e5\nQh5\nusermove bar\ne4\nsavepos\n");
+  for (const char* word : {"Quit", "memory", "Zz9", "foo", "bar", "hover", "cores", "exclude", "egtpath"})
+    EXPECT_NE(run.output.find(std::string("Error (unknown command): ") + word + "\n"), std::string::npos) << word;
+  EXPECT_NE(run.output.find("Illegal move: e2e5\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Illegal move: Qh5\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Illegal move: bar\n"), std::string::npos) << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "Illegal move"), 3) << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "Error (unknown command)"), 9) << run.output;
+  // The one legal move was played.
+  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"), std::string::npos);
 }
 
 TEST(CommandsBlackBox, CommentsEmptyLinesAndShellLines) {
