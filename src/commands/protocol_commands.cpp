@@ -109,6 +109,7 @@ int PingCommand(SearchRecord*) {
 
 int NewCommand(SearchRecord*) {
   new_game_pending = 1;
+  position_refused = 0;
   if (shared->thinking || shared->pondering) return AbortSearch;
   if (shared->max_threads != 0) {
     PrintMasked(DISPLAY_GENERAL, "parallel threads terminated.\n");
@@ -125,6 +126,11 @@ int NewCommand(SearchRecord*) {
 }
 
 int GoCommand(SearchRecord*) {
+  // The engine would move in a position the GUI does not have.
+  if (position_refused) {
+    PrintMasked(PRINT_ALWAYS, "Error (illegal position): %s\n", token_args[0]);
+    return CommandDone;
+  }
   ClaimSideToMove();
   force_mode = 0;
   return StartThinking;

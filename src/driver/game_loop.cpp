@@ -71,6 +71,10 @@ Move ReadOpponentMove() {
     text = token_args[1];
   else if (RefuseNonMoveWord(text))
     return 0;
+  if (position_refused) {
+    PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
+    return 0;
+  }
   return ParseSanMove(RootRecord(), text, 0, game_wtm, 0, 0);
 }
 

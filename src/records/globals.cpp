@@ -11,6 +11,7 @@ int32_t tournament_mode = 0;
 int32_t batch_mode = 0;
 
 int32_t game_over = 0;
+int32_t position_refused = 0;
 int32_t new_game_pending = 0;
 int32_t features_done_sent = 0;
 int32_t pending_pings[kMaxPendingPings] = {};

@@ -137,4 +137,27 @@ TEST(ProtocolBlackBox, FlagForfeitReachesTheGui) {
   EXPECT_EQ(AfterHandshake(run.output), "tellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n0-1 {White ran out of time}\n");
 }
 
+// A position the engine refuses leaves the GUI's board and the engine's
+// apart: the GUI is told, and moves and "go" are refused until it sets up a
+// position again.
+TEST(ProtocolBlackBox, RefusedSetboardRefusesMovesUntilTheNextSetUp) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1\ne4\ngo\n"
+      "setboard 4k3/44/8/8/8/8/8/4K3 w - - 0 1\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - -1 1\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 junk\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne4\nsavepos\n"
+      "setboard 8/8/8/8/8/8/8/8 w\nnew\nforce\ne4\nsavepos\nquit\n",
+      {}, kGui);
+  const std::string out = AfterHandshake(run.output);
+  EXPECT_EQ(CountOccurrences(out, "tellusererror Illegal position\n"), 5) << out;
+  EXPECT_EQ(CountOccurrences(out, "Illegal move: e4\n"), 4) << out;
+  EXPECT_NE(out.find("Error (illegal position): go\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  // A good position takes moves again, and so does a new game.
+  EXPECT_NE(out.find("setboard 4k3/8/8/8/4P3/8/8/4K3 b  -\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"), std::string::npos) << out;
+}
+
 }  // namespace
