@@ -3,6 +3,7 @@
 // commands with their files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -145,13 +146,22 @@ TEST(CommandsBlackBox, PerftRefusesDepthsOutsideTheRecord) {
             0u);
 }
 
-TEST(CommandsBlackBox, SaveposFileNamesAreOneWordOfTheLine) {
+TEST(CommandsBlackBox, FileNamesKeepTheirSlashes) {
   BlackBoxDir dir;
-  // A directory cannot be written; with fewer than seven "/" the line splits
-  // at "/", so the name is cut there.
-  TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\n");
-  EXPECT_EQ(SessionOutput(run), "unable to open . for write.\nFEN save complete.\n");
-  EXPECT_EQ(dir.Read("sub"), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n");
+  std::filesystem::create_directory(dir.File("sub"));
+  const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n";
+  // A directory cannot be written; a name with "/" is the whole path, in a
+  // line with few slashes as in one with many.
+  TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\nsavepos " + dir.File("sub/abs.fen") +
+                          "\nsavegame sub/game.pgn\nlog all sub/tail.txt\nsavepos /no/such/dir/y.fen\n");
+  const std::string out = SessionOutput(run);
+  EXPECT_NE(out.find("unable to open . for write.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("unable to open /no/such/dir/y.fen for write.\n"), std::string::npos) << out;
+  EXPECT_EQ(dir.Read("sub/x.fen"), start);
+  EXPECT_EQ(dir.Read("sub/abs.fen"), start);
+  EXPECT_NE(dir.Read("sub/game.pgn").find("[Event "), std::string::npos);
+  EXPECT_TRUE(dir.Exists("sub/tail.txt"));
+  EXPECT_FALSE(dir.Exists("no"));
 }
 
 // Lines sent to standard input are never dropped and run in the order sent:
