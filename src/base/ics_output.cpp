@@ -85,7 +85,10 @@ void SendKibitz(int kind, int wtm, int depth, int time, int value, uint64_t node
     // The book chooser's summary begins "book moves ("; the interface sees
     // it from the blank before the bracket.
     const char* shown = std::strstr(text, "book") != nullptr && std::strlen(text) >= 10 ? text + 10 : text;
-    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, wtm ? value : -value, time, nodes, shown);
+    // The interface reads the score from the engine's side, the side to move
+    // at the root, which is how `value` comes; the console's lines show it
+    // from White's.
+    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, value, time, nodes, shown);
   }
   std::fflush(stdout);
 }

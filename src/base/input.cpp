@@ -20,79 +20,115 @@ namespace {
 constexpr int kReadChunk = 512;
 constexpr int kLineLimit = kLineSize - 1;
 
-// Set after an over-long line was handed out cut: the rest of it, up to its
-// newline, is dropped as it arrives.
-bool discarding_rest = false;
+// Text read from one stream and not yet handed out. Standard input and a
+// command file keep their text apart: lines piped or typed ahead of a command
+// file wait for its end, and closing the file drops only its own text.
+struct PendingText {
+  char* text;
+  // Set after an over-long line was handed out cut: the rest of it, up to
+  // its newline, is dropped as it arrives.
+  bool discarding_rest;
+  // Set when the stream ended with text after its last newline: that text is
+  // handed out as a line of its own instead of joining the next stream.
+  bool tail_pending;
+};
 
-// Set when the stream just ended with text after its last newline: that text
-// is handed out as a line of its own instead of joining the next stream.
-bool stream_tail_pending = false;
+char file_buffer[kInputBufferSize] = "";
+PendingText typed{input_buffer, false, false};
+PendingText filed{file_buffer, false, false};
 
-FILE* CurrentSource() { return input_source != nullptr ? input_source : stdin; }
+bool ReadingFile() { return input_source != nullptr && input_source != stdin; }
+PendingText& Current() { return ReadingFile() ? filed : typed; }
+FILE* CurrentSource() { return ReadingFile() ? input_source : stdin; }
 
-// Drops pending text of an over-long line up to and including its newline.
-void DiscardCutRest() {
-  if (!discarding_rest) return;
-  char* newline = std::strchr(input_buffer, '\n');
-  if (newline == nullptr) {
-    input_buffer[0] = '\0';
-    return;
-  }
-  std::memmove(input_buffer, newline + 1, std::strlen(newline + 1) + 1);
-  discarding_rest = false;
+void Forget(PendingText& pending) {
+  pending.text[0] = '\0';
+  pending.discarding_rest = false;
+  pending.tail_pending = false;
 }
 
-// Hands out the first `length` characters of input_buffer as a line and
-// drops `consumed` characters from the buffer. A line over the limit is cut;
-// `end_missing` says its newline has not arrived, so the rest is dropped later.
-int TakeLine(char* line, size_t length, size_t consumed, bool end_missing) {
+// Drops pending text of an over-long line up to and including its newline.
+void DiscardCutRest(PendingText& pending) {
+  if (!pending.discarding_rest) return;
+  char* newline = std::strchr(pending.text, '\n');
+  if (newline == nullptr) {
+    pending.text[0] = '\0';
+    return;
+  }
+  std::memmove(pending.text, newline + 1, std::strlen(newline + 1) + 1);
+  pending.discarding_rest = false;
+}
+
+// Hands out the first `length` characters of the text as a line and drops
+// `consumed` characters from it. A line over the limit is cut; `end_missing`
+// says its newline has not arrived, so the rest is dropped later.
+int TakeLine(PendingText& pending, char* line, size_t length, size_t consumed, bool end_missing) {
   if (length > static_cast<size_t>(kLineLimit)) {
     PrintMasked(PRINT_ALWAYS, "ERROR.  input line longer than %d characters, cut.\n", kLineLimit);
     length = kLineLimit;
-    discarding_rest = end_missing;
+    pending.discarding_rest = end_missing;
   }
-  std::memcpy(line, input_buffer, length);
+  std::memcpy(line, pending.text, length);
   line[length] = '\0';
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
-  std::memmove(input_buffer, input_buffer + consumed, std::strlen(input_buffer + consumed) + 1);
+  std::memmove(pending.text, pending.text + consumed, std::strlen(pending.text + consumed) + 1);
   return 1;
 }
 
-// A whole line, or an over-long start that must be cut now, is in the buffer.
-bool LineReady() {
-  return std::strchr(input_buffer, '\n') != nullptr ||
-         std::strlen(input_buffer) > static_cast<size_t>(kLineLimit);
+// A whole line, or an over-long start that must be cut now, is pending.
+bool LineReady(const PendingText& pending) {
+  return std::strchr(pending.text, '\n') != nullptr || std::strlen(pending.text) > static_cast<size_t>(kLineLimit);
 }
 
-int HandOutLine(char* line) {
-  if (char* newline = std::strchr(input_buffer, '\n')) {
-    size_t length = static_cast<size_t>(newline - input_buffer);
-    return TakeLine(line, length, length + 1, false);
+int HandOutLine(PendingText& pending, char* line) {
+  if (char* newline = std::strchr(pending.text, '\n')) {
+    size_t length = static_cast<size_t>(newline - pending.text);
+    return TakeLine(pending, line, length, length + 1, false);
   }
-  size_t length = std::strlen(input_buffer);
-  return TakeLine(line, length, length, true);
+  size_t length = std::strlen(pending.text);
+  return TakeLine(pending, line, length, length, true);
 }
 
 // After the stream ended: the unterminated text it left is one last line.
-int HandOutStreamTail(char* line) {
-  stream_tail_pending = false;
-  if (input_buffer[0] == '\0') return 0;
-  size_t length = std::strlen(input_buffer);
-  return TakeLine(line, length, length, false);
+int HandOutStreamTail(PendingText& pending, char* line) {
+  pending.tail_pending = false;
+  if (pending.text[0] == '\0') return 0;
+  size_t length = std::strlen(pending.text);
+  return TakeLine(pending, line, length, length, false);
+}
+
+// A line that needs no read: the last line of a command file that just
+// ended, a whole line of the stream read now, or the last line of a stream
+// that has ended. 0 when none is there.
+int HandOutWaitingLine(char* line) {
+  if (filed.tail_pending) return HandOutStreamTail(filed, line);
+  PendingText& pending = Current();
+  if (LineReady(pending)) return HandOutLine(pending, line);
+  if (pending.tail_pending) return HandOutStreamTail(pending, line);
+  return 0;
+}
+
+// After a read found the end of a stream: a command file's last unterminated
+// line, else 0 when it was a command file (standard input is read next) and
+// -1 when standard input itself has ended.
+int AfterStreamEnd(bool was_file, char* line) {
+  if (was_file) return HandOutStreamTail(filed, line);
+  return HandOutStreamTail(typed, line) ? 1 : -1;
 }
 
 }  // namespace
 
 int FillInputBuffer() {
-  DiscardCutRest();
-  size_t pending = std::strlen(input_buffer);
-  int room = kInputBufferSize - 1 - static_cast<int>(pending);
+  PendingText& pending = Current();
+  DiscardCutRest(pending);
+  size_t held = std::strlen(pending.text);
+  int room = kInputBufferSize - 1 - static_cast<int>(held);
   int size = room < kReadChunk ? room : kReadChunk;
   if (size <= 0) return 1;  // callers take a line out before reading again
   int count;
   bool interrupted = false;
   do {
-    count = ReadStreamBytes(CurrentSource(), input_buffer + pending, size, &interrupted);
+    count = ReadStreamBytes(CurrentSource(), pending.text + held, size, &interrupted);
   } while (count < 0 && interrupted);
   if (count < 0) {
     PrintMasked(PRINT_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
@@ -101,42 +137,41 @@ int FillInputBuffer() {
   if (count > 0) {
     // A zero byte in the input would end the text early; it reads as a blank.
     for (int i = 0; i < count; i++)
-      if (input_buffer[pending + i] == '\0') input_buffer[pending + i] = ' ';
-    input_buffer[pending + count] = '\0';
-    DiscardCutRest();
+      if (pending.text[held + i] == '\0') pending.text[held + i] = ' ';
+    pending.text[held + count] = '\0';
+    DiscardCutRest(pending);
     return 1;
   }
-  if (input_source != nullptr && input_source != stdin) {
+  if (ReadingFile()) {
     std::fclose(input_source);
     input_source = stdin;
   }
-  if (discarding_rest) {
-    input_buffer[0] = '\0';
-    discarding_rest = false;
+  if (pending.discarding_rest) {
+    pending.text[0] = '\0';
+    pending.discarding_rest = false;
   }
-  if (input_buffer[0] != '\0') stream_tail_pending = true;
+  if (pending.text[0] != '\0') pending.tail_pending = true;
   return 0;
 }
 
 int NextInputLine(int blocking, char* line) {
   line[0] = '\0';
-  if (LineReady()) return HandOutLine(line);
-  if (stream_tail_pending) return HandOutStreamTail(line);
-  if (blocking) {
-    while (!LineReady()) {
-      if (FillInputBuffer() == 0) return HandOutStreamTail(line) ? 1 : -1;
-    }
-    return HandOutLine(line);
+  if (HandOutWaitingLine(line)) return 1;
+  if (!blocking && InputWaiting() == 0) return 0;
+  for (;;) {
+    const bool was_file = ReadingFile();
+    if (FillInputBuffer() == 0) return AfterStreamEnd(was_file, line);
+    PendingText& pending = Current();
+    if (LineReady(pending)) return HandOutLine(pending, line);
+    if (!blocking) return 0;
   }
-  if (InputWaiting() == 0) return 0;
-  if (FillInputBuffer() == 0) return HandOutStreamTail(line);
-  return LineReady() ? HandOutLine(line) : 0;
 }
 
 int InputWaiting() {
   if (!xboard_mode && !ics_mode && !StdinIsTerminal()) return 0;
   if (batch_mode) return 0;
-  if (std::strchr(input_buffer, '\n') != nullptr || stream_tail_pending) return 1;
+  const PendingText& pending = Current();
+  if (filed.tail_pending || std::strchr(pending.text, '\n') != nullptr || pending.tail_pending) return 1;
   if (!xboard_mode) return TerminalInputWaiting();
   static bool set_up = false;
   static bool is_pipe = false;
@@ -171,10 +206,11 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
   return count;
 }
 
-void ClearInputBuffer() {
-  input_buffer[0] = '\0';
-  discarding_rest = false;
-  stream_tail_pending = false;
+void ClearInputBuffer() { Forget(filed); }
+
+void ForgetAllInput() {
+  Forget(filed);
+  Forget(typed);
 }
 
 void SetInputSource(FILE* stream) { input_source = stream != nullptr ? stream : stdin; }

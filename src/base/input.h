@@ -1,6 +1,8 @@
-// Line input: one buffered reader over the current input stream (standard
+// Line input: a buffered reader over the current input stream (standard
 // input, the start-up file or a command file) that hands out whole lines,
 // blocking or polling, the test for waiting input, and the token splitter.
+// Standard input and a command file keep their pending text apart, so lines
+// sent ahead of a command file run after it and are never dropped with it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,8 @@ constexpr int kTokenSize = 128;         // one token: at most 127 characters
 constexpr int kTokenSlots = 256;        // token buffers; the last is never written
 constexpr int kMaxTokens = 255;
 
-// Raw text read and not yet handed out; may end with part of a line.
+// Raw text read from standard input and not yet handed out; may end with
+// part of a line.
 extern char input_buffer[kInputBufferSize];
 // The stream read from; standard input unless a file was opened for reading.
 extern FILE* input_source;
@@ -24,12 +27,14 @@ extern char token_args[kTokenSlots][kTokenSize];
 extern int32_t token_count;
 
 // Copies the next complete line (newline removed, its first carriage return
-// made a blank) into `line` (at least kLineSize bytes). Blocking (1): reads
-// until a line is complete, -1 at end of input. Polling (0): 0 when no whole
-// line is there. 1 when a line was copied. `line` is emptied first.
+// made a blank) into `line` (at least kLineSize bytes); 1 when a line was
+// copied, -1 once standard input has ended. Blocking (1): reads until a line
+// is complete; 0 when a command file has just ended, so that standard input
+// is read next. Polling (0): 0 when no whole line is there. `line` is
+// emptied first.
 int NextInputLine(int blocking, char* line);
 
-// Reads once from the input stream into input_buffer: 1 when text was
+// Reads once from the input stream into its pending text: 1 when text was
 // appended, 0 when the stream has ended (a file falls back to standard input).
 int FillInputBuffer();
 
@@ -40,8 +45,13 @@ int InputWaiting();
 // kTokenSize); empties the first 255 buffers first; returns the token count.
 int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimiters);
 
-// Forgets all raw input not yet handed out as a line.
+// Forgets the text read ahead from the command file (used when it is
+// closed); what standard input sent is kept.
 void ClearInputBuffer();
+
+// Forgets all pending text of both streams, for a standard input that has
+// been replaced.
+void ForgetAllInput();
 
 // Makes `stream` the input stream (a command file); null means standard input.
 void SetInputSource(FILE* stream);

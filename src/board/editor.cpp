@@ -126,9 +126,10 @@ void EditCommand() {
       std::printf("edit(%s): ", colour == kWhite ? "white" : "black");
       std::fflush(stdout);
     }
-    // At the end of input the board edited so far is finished like any other,
-    // so the record never keeps a board its derived fields do not match.
-    if (NextInputLine(1, command_line) < 0) break;
+    // At the end of input (or of the command file it came from) the board
+    // edited so far is finished like any other, so the record never keeps a
+    // board its derived fields do not match.
+    if (NextInputLine(1, command_line) != 1) break;
     token_count = SplitTokens(command_line, token_args, " \t;");
     if (xboard_mode) PrintMasked(DISPLAY_GENERAL, "edit.command:%s\n", token_args[0]);
     const bool go_on = EditToken(root, token_args[0], colour);

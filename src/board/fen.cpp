@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/attack_tests.h"
@@ -47,15 +48,24 @@ int8_t PlacementCode(char c, bool* found) {
 
 // Reads the placement field into board, a8 first. Returns false after
 // printing the reason when the text is not a placement. A rank may be
-// short (its remaining squares stay empty); an eighth "/" ends the text.
+// short (its remaining squares stay empty); an eighth "/" may end the text,
+// but nothing may follow it. Two digits in a row are no placement.
 bool ReadPlacement(const char* text, int8_t board[64]) {
   int rank_start = kA8;
   int square = kA8;
   int count = 0;
   for (const char* p = text; *p != '\0'; p++) {
     const char c = *p;
+    if (rank_start < 0) {
+      std::printf("more than 8 ranks in piece placement\n");
+      return false;
+    }
     bool is_man = false;
     const int8_t code = PlacementCode(c, &is_man);
+    if (c >= '0' && c <= '9' && p != text && p[-1] >= '0' && p[-1] <= '9') {
+      std::printf("two digits in a row in piece placement\n");
+      return false;
+    }
     if (is_man) {
       if (++count > 8) {
         std::printf("more than 8 squares on one rank\n");
@@ -71,7 +81,6 @@ bool ReadPlacement(const char* text, int8_t board[64]) {
       square += c - '0';
     } else if (c == '/') {
       rank_start -= 8;
-      if (rank_start < 0) return true;
       square = rank_start;
       count = 0;
     } else {
@@ -154,6 +163,35 @@ bool EnPassantUsable(const int8_t board[64], int square, int side) {
          (File(victim) < 7 && board[victim + 1] == own_pawn);
 }
 
+// A counter field: a plain decimal number from 0 to kMaxFenCounter.
+bool IsFenCounter(const char* text) {
+  if (text[0] == '\0' || std::strlen(text) > 4) return false;
+  for (const char* p = text; *p != '\0'; p++)
+    if (*p < '0' || *p > '9') return false;
+  return std::atoi(text) <= kMaxFenCounter;
+}
+
+// The fields after the en-passant square: the half-move count and the move
+// number, and nothing else.
+bool ReadCounters(int field_count, const char* const* fields) {
+  constexpr int kFirstCounter = 4;
+  constexpr int kFieldsWithCounters = 6;
+  bool ok = true;
+  if (field_count > kFirstCounter && !IsFenCounter(Field(field_count, fields, kFirstCounter))) {
+    std::printf("half-move count is bad.\n");
+    ok = false;
+  }
+  if (field_count > kFirstCounter + 1 && !IsFenCounter(Field(field_count, fields, kFirstCounter + 1))) {
+    std::printf("move number is bad.\n");
+    ok = false;
+  }
+  if (field_count > kFieldsWithCounters) {
+    std::printf("text after the move number is bad.\n");
+    ok = false;
+  }
+  return ok;
+}
+
 void SetupNormalStart(SearchRecord* record) {
   static constexpr int8_t kBackRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
   int8_t* board = record->pos.board;
@@ -173,8 +211,8 @@ void SetupNormalStart(SearchRecord* record) {
 
 }  // namespace
 
-void ParseFenPosition(SearchRecord* record, int field_count, const char* const* fields,
-                      int from_initial) {
+bool ParseFenPosition(SearchRecord* record, int field_count, const char* const* fields, int from_initial,
+                      bool check_counters) {
   int8_t board[64] = {};
   bool error = false;
 
@@ -216,6 +254,8 @@ void ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
   RebuildPositionState(record);
   game_wtm = side;
 
+  if (check_counters && !ReadCounters(field_count, fields)) error = true;
+
   if (CheckPositionLegal(record) || error) {
     const char* text = from_initial ? initial_position : Field(field_count, fields, 0);
     const int length = from_initial ? InitialPositionLength() : static_cast<int>(std::strlen(text));
@@ -225,7 +265,7 @@ void ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
     else
       SetupStartPosition(record);
     PrintMasked(PRINT_ALWAYS, "Illegal position, using normal initial chess position\n");
-    return;
+    return false;
   }
 
   if (log_file != nullptr) {
@@ -244,6 +284,7 @@ void ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
     record->pv[0].depth = 0;
     if (shared != nullptr) shared->moves_since_book = 0;
   }
+  return true;
 }
 
 int CheckPositionLegal(SearchRecord* record) {

@@ -13,14 +13,18 @@ constexpr int kInitialPositionSize = 96;
 extern char initial_position[kInitialPositionSize];
 
 // Sets `record` (the root record) from FEN fields: placement, side to move,
-// castling rights, en-passant square; further fields are not read and the
-// fifty-move count starts at 0. Fields at or beyond `field_count` count as
-// empty. Sets the game's side to move, `game_wtm`. `from_initial` is 1 when the fields come from
-// initial_position. Field errors are printed straight to standard output; a
-// text that fails ends in the initial position with "Illegal position, using
-// normal initial chess position".
-void ParseFenPosition(SearchRecord* record, int field_count, const char* const* fields,
-                      int from_initial);
+// castling rights, en-passant square. With `check_counters` the only fields
+// allowed after them are the half-move count and the move number, each a
+// number from 0 to kMaxFenCounter; otherwise further fields are not read.
+// The fifty-move count starts at 0 either way. Fields at or beyond
+// `field_count` count as empty. Sets the game's side to move, `game_wtm`.
+// `from_initial` is 1 when the fields come from initial_position. Field
+// errors are printed straight to standard output; a text that fails ends in
+// the initial position with "Illegal position, using normal initial chess
+// position". True when the text was accepted.
+constexpr int kMaxFenCounter = 9999;
+bool ParseFenPosition(SearchRecord* record, int field_count, const char* const* fields, int from_initial,
+                      bool check_counters = false);
 
 // 0 when the position can arise in a game (piece counts, one king per side,
 // no pawn on the first or last rank, the side not to move - by

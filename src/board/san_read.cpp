@@ -185,3 +185,36 @@ Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silen
   }
   return 0;
 }
+
+bool IsMoveNotation(const char* word) {
+  char text[kWorkSize];
+  std::strncpy(text, word, kWorkSize - 1);
+  text[kWorkSize - 1] = '\0';
+  CutAtFirst(text, '!');
+  CutAtFirst(text, '?');
+  int n = static_cast<int>(std::strlen(text));
+  if (n > 0 && (text[n - 1] == '+' || text[n - 1] == '#')) text[--n] = '\0';
+  if (IsOneOf(text, kKingSideWords, 6) || IsOneOf(text, kQueenSideWords, 6)) return true;
+  // From the end: a promotion after the destination rank, the destination,
+  // a capture or move mark, then at most a piece letter and a source file
+  // and rank.
+  if (n >= 3 && std::strchr("QRBNqrbn", text[n - 1]) != nullptr &&
+      (text[n - 2] == '=' || IsRankDigit(text[n - 2]))) {
+    n--;
+    if (text[n - 1] == '=') n--;
+  }
+  if (n < 2 || !IsFileLetter(text[n - 2]) || !IsRankDigit(text[n - 1])) return false;
+  n -= 2;
+  if (n > 0 && (text[n - 1] == 'x' || text[n - 1] == '-')) n--;
+  int i = 0;
+  if (i < n && std::strchr("KQRBNP", text[i]) != nullptr) i++;
+  if (i < n && IsFileLetter(text[i])) i++;
+  if (i < n && IsRankDigit(text[i])) i++;
+  return i == n;
+}
+
+bool RefuseNonMoveWord(const char* text) {
+  if (!xboard_mode || IsMoveNotation(text)) return false;
+  PrintMasked(PRINT_ALWAYS, "Error (unknown command): %s\n", text);
+  return true;
+}

@@ -29,3 +29,15 @@ struct MovePattern {
 // unless `silent`). With `use_ponder_list` the candidates are the ponder list,
 // taken as legal. Uses scratch ply 65; the position is unchanged on return.
 Move ParseSanMove(SearchRecord* record, char* text, int ply, int wtm, int silent, int use_ponder_list);
+
+// True when `text` has the form of a move in the notations an interface
+// sends: two squares with an optional promotion ("e2e4", "e7e8q"), a
+// castling word, or algebraic notation ("e4", "exd5", "e8=Q", "Nbd7",
+// "R1xe2", "Ng1-f3"), each with optional check and annotation marks. The
+// position is not looked at: a word of this form may still be illegal.
+bool IsMoveNotation(const char* text);
+
+// In GUI mode a word that is not even of move form is answered as an unknown
+// command, "Error (unknown command): WORD", since the interface would take
+// "Illegal move" as the refusal of its last move. True when it answered.
+bool RefuseNonMoveWord(const char* text);

@@ -171,6 +171,7 @@ int HistoryCommand(SearchRecord*) {
 
 int EditBoardCommand(SearchRecord* root) {
   EditCommand();
+  position_refused = 0;
   shared->move_number = 1;
   if (!game_wtm) {
     game_wtm = 1;

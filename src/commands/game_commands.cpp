@@ -7,10 +7,15 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "records/shared.h"
+#include "search/helpers.h"
 
 int EndCommand(SearchRecord*) {
   // A running search and any helper thread stop on these before the files go.
   shared->stop_now = 1;
+  // Outside a search the helper threads are ended and joined, so none is
+  // still running while the process ends; inside one a helper may wait for
+  // the main thread, so they are only told to quit.
+  if (!shared->thinking && !shared->pondering) StopAllHelperThreads();
   shared->quit_threads = 1;
   // Book learning from the game, once it has left the book; the value of the
   // engine's last move from White's side.

@@ -12,6 +12,7 @@
 #include "commands/processor.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/output.h"
 #include "records/shared.h"
 #include "records/search_record.h"
 #include "base/text_forms.h"
@@ -26,7 +27,11 @@ int SetUpFenWords(SearchRecord* root, int first) {
   const char* fields[kTokenSlots];
   int field_count = 0;
   for (int i = first; i < token_count; i++) fields[field_count++] = token_args[i];
-  ParseFenPosition(root, field_count, fields, 0);
+  const bool accepted = ParseFenPosition(root, field_count, fields, 0, true);
+  // The console goes on from the start position; a GUI must be told, and its
+  // moves are refused until it sets up a position again.
+  position_refused = xboard_mode && !accepted;
+  if (position_refused) PrintMasked(PRINT_ALWAYS, "tellusererror Illegal position\n");
   shared->move_number = 1;
   if (game_wtm == 0) {
     game_wtm = 1;

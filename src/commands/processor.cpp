@@ -210,6 +210,20 @@ int RunShellLine(const char* line) {
   return CommandDone;
 }
 
+// The commands whose words are or hold file names. Their line is split again
+// without "/", so that a path stays one word however few slashes the line
+// has.
+constexpr const char* kFileNameCommands[] = {"annotate", "annotateh", "annotatet", "book",  "create",
+                                             "evtest",   "input",     "list",      "load",  "log",
+                                             "personality", "read",   "reada",     "savegame", "savepos",
+                                             "test"};
+
+bool TakesFileNames(const CommandEntry& entry) {
+  for (const char* name : kFileNameCommands)
+    if (std::strcmp(entry.name, name) == 0) return true;
+  return false;
+}
+
 int Dispatch(SearchRecord* root) {
   // A book creation line is split as the book command splits it, so that a
   // file name holding "/" keeps "create" the second word.
@@ -221,6 +235,7 @@ int Dispatch(SearchRecord* root) {
   if (command_line[0] == '!') return RunShellLine(command_line + 1);
   const CommandEntry* entry = SelectCommandEntry(token_count, token_args);
   if (entry == nullptr) return NotACommand;
+  if (TakesFileNames(*entry)) token_count = SplitTokens(command_line, token_args, " \t;=");
   if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
     return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
   if (entry->handler == nullptr) return CommandNotAvailable(*entry);

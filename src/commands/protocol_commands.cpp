@@ -97,12 +97,20 @@ int PingCommand(SearchRecord*) {
     PrintMasked(PRINT_ALWAYS, "pong %s\n", token_args[1]);
     return CommandDone;
   }
-  pending_ping = std::atoi(token_args[1]);
+  // Answered once the engine's move is out. A full list answers its oldest
+  // now rather than lose it.
+  if (pending_ping_count == kMaxPendingPings) {
+    PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[0]);
+    std::memmove(pending_pings, pending_pings + 1, sizeof pending_pings - sizeof pending_pings[0]);
+    pending_ping_count--;
+  }
+  pending_pings[pending_ping_count++] = std::atoi(token_args[1]);
   return CommandDone;
 }
 
 int NewCommand(SearchRecord*) {
   new_game_pending = 1;
+  position_refused = 0;
   if (shared->thinking || shared->pondering) return AbortSearch;
   if (shared->max_threads != 0) {
     PrintMasked(DISPLAY_GENERAL, "parallel threads terminated.\n");
@@ -119,6 +127,11 @@ int NewCommand(SearchRecord*) {
 }
 
 int GoCommand(SearchRecord*) {
+  // The engine would move in a position the GUI does not have.
+  if (position_refused) {
+    PrintMasked(PRINT_ALWAYS, "Error (illegal position): %s\n", token_args[0]);
+    return CommandDone;
+  }
   ClaimSideToMove();
   force_mode = 0;
   return StartThinking;
@@ -254,11 +267,13 @@ int MoveNumberCommand(SearchRecord*) {
 
 int ExitCommand(SearchRecord*) {
   if (analyze_mode) return NotACommand;
-  if (input_source != stdin) {
+  // Leaves a command file and drops what was read ahead of it; lines sent
+  // to standard input are kept.
+  if (input_source != nullptr && input_source != stdin) {
     std::fclose(input_source);
     SetInputSource(nullptr);
+    ClearInputBuffer();
   }
-  ClearInputBuffer();
   PrintMasked(DISPLAY_GENERAL, "\n");
   return CommandDone;
 }

@@ -190,8 +190,10 @@ int OtimeCommand(SearchRecord*) {
   }
   shared->opponent_clock = std::atoi(token_args[1]);
   if (shared->time_limit >= 100) LogClock("opponent", shared->opponent_clock);
+  // A result line: GUI mode keeps no general display bit, and the interface
+  // must see the claim.
   if (time_forfeits && xboard_mode && shared->opponent_clock <= 1)
-    PrintMasked(DISPLAY_GENERAL, shared->engine_side == 1 ? "1-0 {Black ran out of time}\n"
+    PrintMasked(PRINT_ALWAYS, shared->engine_side == 1 ? "1-0 {Black ran out of time}\n"
                                                           : "0-1 {White ran out of time}\n");
   return CommandDone;
 }

@@ -96,6 +96,7 @@ bool ReadOpponentMoveWhilePondering(SearchRecord* root) {
     shared->stop_now = 1;
     return false;
   }
+  if (text == token_args[0] && RefuseNonMoveWord(text)) return true;
   PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
   return true;
 }
@@ -131,10 +132,20 @@ bool RunCommandDuringSearch(SearchRecord* root) {
   }
   if (result == StartThinking) return true;
   if (!shared->pondering) {
-    PrintMasked(PRINT_ALWAYS, "unrecognized/illegal command: %s\n", token_args[0]);
+    if (!RefuseNonMoveWord(token_args[0]))
+      PrintMasked(PRINT_ALWAYS, "unrecognized/illegal command: %s\n", token_args[0]);
     return true;
   }
   return ReadOpponentMoveWhilePondering(root);
+}
+
+// Standard input has ended: the interface is gone, so nobody is left to
+// search for. The search stops now - the engine's own plays its best move at
+// once, as after "?" - and the game loop, outside any search, meets the end
+// of input and ends the program.
+void StopForClosedInput() {
+  if (shared->thinking && !analyze_mode) shared->stop_on_time = 1;
+  shared->stop_now = 1;
 }
 
 // Reads and handles the waiting lines until none is complete or one ends
@@ -142,7 +153,9 @@ bool RunCommandDuringSearch(SearchRecord* root) {
 void ReadWaitingLines(int ply) {
   SearchRecord* root = RootRecord();
   for (;;) {
-    if (NextInputLine(0, command_line) != 1) return;
+    const int read = NextInputLine(0, command_line);
+    if (read < 0) StopForClosedInput();
+    if (read != 1) return;
     token_count = SplitTokens(command_line, token_args, kSearchInputDelimiters);
     if (token_count == 0) {
       PrintMasked(DISPLAY_GENERAL, "ok.\n");

@@ -41,13 +41,17 @@ void StartPass() {
   }
 }
 
-// Reads the next line into command_line; the end of input ends the program.
+// Reads the next line into command_line; the end of standard input ends the
+// program, the end of a command file only hands over to standard input.
 void ReadLine() {
-  if (!xboard_mode && !ics_mode) {
-    std::printf("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
-    std::fflush(stdout);
-  }
-  int result = NextInputLine(1, command_line);
+  int result;
+  do {
+    if (!xboard_mode && !ics_mode) {
+      std::printf("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
+      std::fflush(stdout);
+    }
+    result = NextInputLine(1, command_line);
+  } while (result == 0);
   LogOnly("%s(%d): %s\n", SideName(), static_cast<int>(shared->move_number), command_line);
   if (result == -1) {
     std::strcpy(command_line, "end");
@@ -60,7 +64,14 @@ void ReadLine() {
 Move ReadOpponentMove() {
   token_count = SplitTokens(command_line, token_args, " \t;");
   char* text = token_args[0];
-  if (std::strcmp(text, "usermove") == 0 && token_count > 1) text = token_args[1];
+  if (std::strcmp(text, "usermove") == 0 && token_count > 1)
+    text = token_args[1];
+  else if (RefuseNonMoveWord(text))
+    return 0;
+  if (position_refused) {
+    PrintMasked(PRINT_ALWAYS, "Illegal move: %s\n", text);
+    return 0;
+  }
   return ParseSanMove(RootRecord(), text, 0, game_wtm, 0, 0);
 }
 
@@ -89,10 +100,8 @@ int OpponentTurn(Move* move) {
   int ponder_result = PonderNone;
   *move = 0;
   for (;;) {
-    if (pending_ping != 0) {
-      PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_ping);
-      pending_ping = 0;
-    }
+    for (int i = 0; i < pending_ping_count; i++) PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[i]);
+    pending_ping_count = 0;
     position_copy = RootRecord()->pos;
     bool line_waiting = false;
     if (ponder_result == PonderFinished) {

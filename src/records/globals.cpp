@@ -11,9 +11,11 @@ int32_t tournament_mode = 0;
 int32_t batch_mode = 0;
 
 int32_t game_over = 0;
+int32_t position_refused = 0;
 int32_t new_game_pending = 0;
 int32_t features_done_sent = 0;
-int32_t pending_ping = 0;
+int32_t pending_pings[kMaxPendingPings] = {};
+int32_t pending_ping_count = 0;
 int32_t ponder = 1;
 Relaxed<int32_t> post = 0;
 Move ponder_move = 0;

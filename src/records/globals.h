@@ -34,9 +34,17 @@ extern int32_t batch_mode;  // input is never reported as waiting
 
 // Game state.
 extern int32_t game_over;
+// Set in GUI mode when "setboard" refused its position: the GUI's board and
+// the engine's differ, so moves and "go" are refused until the next "new",
+// good "setboard" or "edit".
+extern int32_t position_refused;
 extern int32_t new_game_pending;
 extern int32_t features_done_sent;
-extern int32_t pending_ping;
+// Numbers of the "ping" lines that wait for their "pong" until the engine's
+// move is out, oldest first; any number, 0 included, is a ping.
+constexpr int kMaxPendingPings = 16;
+extern int32_t pending_pings[kMaxPendingPings];
+extern int32_t pending_ping_count;
 extern int32_t ponder;  // pondering allowed
 extern Relaxed<int32_t> post;
 extern Move ponder_move;

@@ -46,6 +46,9 @@ TEST(SendKibitz, LinesFollowLevelModePrefixAndNodeCounts) {
   };
   const Case cases[] = {
       {{0, 0, 1, 0, ""}, {2, 1, 9, 150, 35, 300000, 0, "e4 e5"}, "\t 9     35     150 300000 e4 e5\n"},
+      // The thinking line keeps the score of the side to move: the engine's.
+      {{0, 0, 1, 0, ""}, {2, 0, 9, 150, 35, 300000, 0, "e5"}, "\t 9     35     150 300000 e5\n"},
+      {{0, 0, 1, 0, ""}, {5, 0, 3, 20, -120, 900, 0, "Nf6"}, "\t 3   -120      20    900 Nf6\n"},
       {{2, 1, 0, 0, ""},
        {2, 1, 9, 150, 35, 300000, 0, "e4 e5"},
        "*kibitz ply=9; eval=+0.35; nps=200K; time=1.50; egtb=0\n"},

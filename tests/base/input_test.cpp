@@ -34,7 +34,7 @@ class StdinPipe : public ::testing::Test {
     writer_ = ends[1];
     std::clearerr(stdin);
     SetInputSource(stdin);
-    ClearInputBuffer();
+    ForgetAllInput();
     xboard_mode = 0;
     batch_mode = 0;
     watchdog_ = std::thread([this] {
@@ -48,7 +48,7 @@ class StdinPipe : public ::testing::Test {
     dup2(saved_stdin_, 0);
     close(saved_stdin_);
     std::clearerr(stdin);
-    ClearInputBuffer();
+    ForgetAllInput();
     xboard_mode = 0;
   }
   void Feed(const std::string& bytes) { ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
@@ -64,6 +64,16 @@ class StdinPipe : public ::testing::Test {
   void CloseWriter() {
     int fd = writer_.exchange(-1);
     if (fd >= 0) close(fd);
+  }
+  // Makes a temporary file holding `text` the input stream, as "input" does.
+  bool OpenCommandFile(const char* text) {
+    FILE* file = std::tmpfile();
+    if (file == nullptr) return false;
+    std::fputs(text, file);
+    std::fflush(file);
+    std::rewind(file);
+    SetInputSource(file);
+    return true;
   }
   // One blocking read: the result and the line.
   std::pair<int, std::string> Next(int blocking = 1) {
@@ -135,7 +145,7 @@ TEST_F(StdinPipe, EndOfInputAfterTheLastLineAndAnUnterminatedTail) {
   EXPECT_EQ(Next().first, -1);
 }
 
-TEST_F(StdinPipe, PollingFormNeverWaitsAndNeverReportsTheEnd) {
+TEST_F(StdinPipe, PollingFormNeverWaitsAndReportsTheEnd) {
   xboard_mode = 1;
   EXPECT_EQ(InputWaiting(), 0);
   EXPECT_EQ(Next(0).first, 0);
@@ -148,10 +158,12 @@ TEST_F(StdinPipe, PollingFormNeverWaitsAndNeverReportsTheEnd) {
   EXPECT_EQ(InputWaiting(), 1);
   EXPECT_EQ(Next(0), std::make_pair(1, std::string("ping 1")));
   EXPECT_EQ(Next(0).first, 0);
-  // A hung-up pipe counts as input waiting so the reader meets the end.
+  // A hung-up pipe counts as input waiting, and the poll reports the end, so
+  // a search can stop for a GUI that has gone.
   CloseWriter();
   EXPECT_NE(InputWaiting(), 0);
-  EXPECT_EQ(Next(0).first, 0);
+  EXPECT_EQ(Next(0).first, -1);
+  EXPECT_EQ(Next(0).first, -1);
   EXPECT_EQ(Next(1).first, -1);
 }
 
@@ -168,12 +180,7 @@ TEST_F(StdinPipe, ConsoleModeOverAPipeAndBatchModeNeverReportInput) {
 }
 
 TEST_F(StdinPipe, CommandFileEndsIntoStandardInputWithoutGluingItsTail) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fputs("from file\nunterminated", file);
-  std::fflush(file);
-  std::rewind(file);
-  SetInputSource(file);
+  ASSERT_TRUE(OpenCommandFile("from file\nunterminated"));
   Feed("from stdin\n");
   EXPECT_EQ(Next(), std::make_pair(1, std::string("from file")));
   EXPECT_EQ(Next(), std::make_pair(1, std::string("unterminated")));
@@ -181,24 +188,30 @@ TEST_F(StdinPipe, CommandFileEndsIntoStandardInputWithoutGluingItsTail) {
   EXPECT_EQ(Next(), std::make_pair(1, std::string("from stdin")));
 }
 
-TEST_F(StdinPipe, CommandFileThatEndsOnANewlineReportsTheEnd) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fputs("only\n", file);
-  std::fflush(file);
-  std::rewind(file);
-  SetInputSource(file);
+// A command file's own end is no end of input: the blocking read says the
+// file is over and standard input follows.
+TEST_F(StdinPipe, CommandFileThatEndsOnANewlineHandsBackToStandardInput) {
+  ASSERT_TRUE(OpenCommandFile("only\n"));
+  Feed("typed\n");
   EXPECT_EQ(Next(), std::make_pair(1, std::string("only")));
-  EXPECT_EQ(Next().first, -1);
+  EXPECT_EQ(Next(), std::make_pair(0, std::string("")));
   EXPECT_EQ(input_source, stdin);
+  EXPECT_EQ(Next(), std::make_pair(1, std::string("typed")));
 }
 
-TEST_F(StdinPipe, ClearInputBufferDropsLinesReadAhead) {
-  Feed("a\nb\n");
-  EXPECT_EQ(Next(), std::make_pair(1, std::string("a")));
+// Lines read ahead from standard input before a command file opens wait for
+// the file's end; closing the file early drops only the file's own text.
+TEST_F(StdinPipe, TypedLinesReadAheadRunAfterTheCommandFileAndSurviveItsClose) {
+  Feed("input cmds\nafter one\nafter two\n");
+  EXPECT_EQ(Next(), std::make_pair(1, std::string("input cmds")));
+  ASSERT_TRUE(OpenCommandFile("file one\nfile two\nfile three\n"));
+  EXPECT_EQ(Next(), std::make_pair(1, std::string("file one")));
+  // As "exit" or a second "input" leaves the file.
+  std::fclose(input_source);
+  SetInputSource(nullptr);
   ClearInputBuffer();
-  Feed("c\n");
-  EXPECT_EQ(Next(), std::make_pair(1, std::string("c")));
+  EXPECT_EQ(Next(), std::make_pair(1, std::string("after one")));
+  EXPECT_EQ(Next(), std::make_pair(1, std::string("after two")));
 }
 
 std::vector<std::string> Tokens(int count, char (*tokens)[kTokenSize]) {

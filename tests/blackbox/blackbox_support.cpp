@@ -1,5 +1,14 @@
 #include "blackbox_support.h"
 
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,4 +111,113 @@ std::string WithoutThreadDiscovery(const std::string& output) {
     }
   }
   return output.substr(at);
+}
+
+EngineSession::EngineSession(const BlackBoxDir& dir) {
+  int to_engine[2];
+  int from_engine[2];
+  EXPECT_EQ(pipe(to_engine), 0);
+  EXPECT_EQ(pipe(from_engine), 0);
+  child_ = fork();
+  if (child_ == 0) {
+    dup2(to_engine[0], 0);
+    dup2(from_engine[1], 1);
+    dup2(from_engine[1], 2);
+    close(to_engine[1]);
+    close(from_engine[0]);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const char* path = std::getenv("PATH");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string path_entry = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
+    std::string asan_entry = std::string("ASAN_OPTIONS=") + (asan ? asan : "");
+    char* environment[] = {const_cast<char*>("TOLVAR_XBOARD=1"), path_entry.data(), asan_entry.data(), nullptr};
+    execle(TOLVAR_BINARY, TOLVAR_BINARY, static_cast<char*>(nullptr), environment);
+    _exit(127);
+  }
+  close(to_engine[0]);
+  close(from_engine[1]);
+  input_ = to_engine[1];
+  output_ = from_engine[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+EngineSession::~EngineSession() {
+  if (!ended_) {
+    Send("quit\n");
+    CloseInput(false);
+    if (WaitForExit(5) == -1) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+  if (output_ >= 0) close(output_);
+}
+
+void EngineSession::Send(const std::string& lines) {
+  if (input_ < 0) return;
+  ssize_t written = write(input_, lines.data(), lines.size());
+  (void)written;
+}
+
+std::smatch EngineSession::WaitFor(const std::string& pattern, int seconds) {
+  const std::regex re(pattern);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::smatch match;
+  for (;;) {
+    searched_ = text_.substr(cursor_);
+    if (std::regex_search(searched_, match, re)) {
+      cursor_ += match.position(0) + match.length(0);
+      return match;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "no \"" << pattern << "\" within " << seconds << " s in:\n" << text_.substr(cursor_);
+      return match;
+    }
+    Drain(50);
+  }
+}
+
+const std::string& EngineSession::Text() {
+  Drain(0);
+  return text_;
+}
+
+void EngineSession::CloseInput(bool and_output) {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+  if (and_output && output_ >= 0) {
+    close(output_);
+    output_ = -1;
+  }
+}
+
+int EngineSession::WaitForExit(int seconds) {
+  if (ended_) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      ended_ = true;
+      Drain(0);
+      return status;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    // Keeps the engine's output pipe from filling while it runs on.
+    if (output_ >= 0)
+      Drain(10);
+    else
+      usleep(10000);
+  }
+}
+
+void EngineSession::Drain(int milliseconds) {
+  if (output_ < 0) return;
+  pollfd fd{output_, POLLIN, 0};
+  while (poll(&fd, 1, milliseconds) > 0) {
+    char buffer[4096];
+    const ssize_t count = read(output_, buffer, sizeof buffer);
+    if (count <= 0) return;
+    text_.append(buffer, static_cast<size_t>(count));
+    milliseconds = 0;
+  }
 }

@@ -4,6 +4,9 @@
 // the exit code and the files left behind for the test to read.
 #pragma once
 
+#include <sys/types.h>
+
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +42,50 @@ class BlackBoxDir {
 
  private:
   std::string path_;
+};
+
+// The engine in GUI mode ("TOLVAR_XBOARD" set) running in a temporary
+// directory with pipes on both ends, driven one write at a time as a
+// graphical interface drives it. The destructor sends "quit", closes the
+// pipes and kills an engine that has not ended after a few seconds.
+class EngineSession {
+ public:
+  explicit EngineSession(const BlackBoxDir& dir);
+  ~EngineSession();
+  EngineSession(const EngineSession&) = delete;
+  EngineSession& operator=(const EngineSession&) = delete;
+
+  // One write: every line in it can arrive in one read.
+  void Send(const std::string& lines);
+
+  // Waits until `pattern` matches the output after the cursor, moves the
+  // cursor past the match and returns it; fails the test on a timeout.
+  std::smatch WaitFor(const std::string& pattern, int seconds = 30);
+
+  // The output up to the end of the last match.
+  std::string Matched() const { return text_.substr(0, cursor_); }
+
+  // Everything the engine wrote so far.
+  const std::string& Text();
+
+  // Closes the engine's standard input (and, with `and_output`, the reading
+  // end of its standard output), as a GUI that has gone away leaves it.
+  void CloseInput(bool and_output);
+
+  // Waits up to `seconds` for the engine to end; its exit status as
+  // waitpid gives it, or -1 when it is still running.
+  int WaitForExit(int seconds);
+
+ private:
+  void Drain(int milliseconds);
+
+  pid_t child_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool ended_ = false;
+  std::string text_;
+  std::string searched_;  // the matches refer into it
+  size_t cursor_ = 0;
 };
 
 // Count of non-overlapping occurrences of `needle` in `text`.

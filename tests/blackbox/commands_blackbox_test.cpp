@@ -3,6 +3,8 @@
 // commands with their files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "blackbox_support.h"
@@ -36,11 +38,20 @@ TEST(CommandsBlackBox, WordsNoEntrySelectsAreReadAsMoves) {
 
 TEST(CommandsBlackBox, GuiModeAnswersUnknownWordsAsUnknownCommands) {
   BlackBoxDir dir;
-  // A GUI would take "Illegal move" as the refusal of its last move.
-  TolvarRun run = dir.Run("xboard\nQuit\nmemory 64\nZz9\n");
-  EXPECT_NE(run.output.find("Error (unknown command): Quit\n"), std::string::npos);
-  EXPECT_NE(run.output.find("Error (unknown command): Zz9\n"), std::string::npos);
-  EXPECT_EQ(CountOccurrences(run.output, "Illegal move"), 0);
+  // A GUI would take "Illegal move" as the refusal of its last move: only
+  // words of move form get it; protocol words this program lacks do not.
+  TolvarRun run = dir.Run(
+      "xboard\nforce\nQuit\nmemory 64\nZz9\nfoo\nbar\nhover e4\ncores 4\nexclude e2e4\negtpath syzygy /tb\n"
+      "e2e5\nQh5\nusermove bar\ne4\nsavepos\n");
+  for (const char* word : {"Quit", "memory", "Zz9", "foo", "bar", "hover", "cores", "exclude", "egtpath"})
+    EXPECT_NE(run.output.find(std::string("Error (unknown command): ") + word + "\n"), std::string::npos) << word;
+  EXPECT_NE(run.output.find("Illegal move: e2e5\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Illegal move: Qh5\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Illegal move: bar\n"), std::string::npos) << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "Illegal move"), 3) << run.output;
+  EXPECT_EQ(CountOccurrences(run.output, "Error (unknown command)"), 9) << run.output;
+  // The one legal move was played.
+  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"), std::string::npos);
 }
 
 TEST(CommandsBlackBox, CommentsEmptyLinesAndShellLines) {
@@ -135,13 +146,40 @@ TEST(CommandsBlackBox, PerftRefusesDepthsOutsideTheRecord) {
             0u);
 }
 
-TEST(CommandsBlackBox, SaveposFileNamesAreOneWordOfTheLine) {
+TEST(CommandsBlackBox, FileNamesKeepTheirSlashes) {
   BlackBoxDir dir;
-  // A directory cannot be written; with fewer than seven "/" the line splits
-  // at "/", so the name is cut there.
-  TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\n");
-  EXPECT_EQ(SessionOutput(run), "unable to open . for write.\nFEN save complete.\n");
-  EXPECT_EQ(dir.Read("sub"), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n");
+  std::filesystem::create_directory(dir.File("sub"));
+  const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nexit\n";
+  // A directory cannot be written; a name with "/" is the whole path, in a
+  // line with few slashes as in one with many.
+  TolvarRun run = dir.Run("savepos .\nsavepos sub/x.fen\nsavepos " + dir.File("sub/abs.fen") +
+                          "\nsavegame sub/game.pgn\nlog all sub/tail.txt\nsavepos /no/such/dir/y.fen\n");
+  const std::string out = SessionOutput(run);
+  EXPECT_NE(out.find("unable to open . for write.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("unable to open /no/such/dir/y.fen for write.\n"), std::string::npos) << out;
+  EXPECT_EQ(dir.Read("sub/x.fen"), start);
+  EXPECT_EQ(dir.Read("sub/abs.fen"), start);
+  EXPECT_NE(dir.Read("sub/game.pgn").find("[Event "), std::string::npos);
+  EXPECT_TRUE(dir.Exists("sub/tail.txt"));
+  EXPECT_FALSE(dir.Exists("no"));
+}
+
+// Lines sent to standard input are never dropped and run in the order sent:
+// "exit" typed at the console, a command file's end, a second "input" and an
+// "exit" inside a file drop nothing but the file's own remaining lines.
+TEST(CommandsBlackBox, CommandFilesNeverDropOrReorderStandardInput) {
+  BlackBoxDir dir;
+  dir.Write("cmds.txt", "sd 3\nsd 4\n");
+  dir.Write("stop.txt", "sd 8\nexit\nsd 9\n");
+  dir.Write("tail.txt", "sd 10");
+  TolvarRun run = dir.Run(
+      "exit\nsd 2\ninput cmds.txt\nsd 5\ninput nofile\nsd 6\ninput stop.txt\nsd 7\ninput tail.txt\nsd 11\n");
+  std::string order;
+  const std::regex answer("search depth set to (\\d+)\\.|file does not exist\\.");
+  for (std::sregex_iterator it(run.output.begin(), run.output.end(), answer), end; it != end; ++it)
+    order += (*it)[1].matched ? (*it)[1].str() + " " : std::string("none ");
+  EXPECT_EQ(order, "2 3 4 5 none 6 8 7 10 11 ") << run.output;
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace

@@ -102,4 +102,62 @@ TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
   EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
 }
 
+// A GUI may count its pings from 0: every "ping N" gets "pong N", at once
+// while the engine waits, after the move while it thinks, none lost.
+TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nping 0\nnew\nforce\nsd 2\ngo\nping 0\nping 1\nping 2\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_TRUE(std::regex_search(out, std::regex("^pong 0\n(.*\n)*move \\S+\npong 0\npong 1\npong 2\n"))) << out;
+  EXPECT_EQ(CountOccurrences(out, "pong "), 4) << out;
+}
+
+// The GUI reads the thinking line's score from the engine's side: a queen up
+// is a large positive score whichever colour the engine plays.
+TEST(ProtocolBlackBox, ThinkingScoresAreFromTheEnginesSide) {
+  const char* positions[] = {"3qk3/8/8/8/8/8/8/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1"};
+  for (const char* fen : positions) {
+    BlackBoxDir dir;
+    TolvarRun run = dir.Run(std::string("xboard\nprotover 2\nnew\nforce\npost\nnoise 0\nsetboard ") + fen + "\nsd 4\ngo\nquit\n",
+                            {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    const std::regex thinking("\n\\s*(\\d+)\\s+(-?\\d+)\\s+\\d+\\s+\\d+ ");
+    int lines = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), thinking), end; it != end; ++it, ++lines)
+      EXPECT_GT(std::stoi((*it)[2].str()), 500) << fen << "\n" << out;
+    EXPECT_GT(lines, 0) << out;
+  }
+}
+
+// With "flag on" the opponent's flag fall is claimed where the GUI sees it,
+// though GUI mode shows no general console line.
+TEST(ProtocolBlackBox, FlagForfeitReachesTheGui) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nflag on\notime 500\notime 0\nquit\n", {}, kGui);
+  EXPECT_EQ(AfterHandshake(run.output), "tellicsnoalias set 1 Tolvar v22.1 VQ (1 cpus)\n0-1 {White ran out of time}\n");
+}
+
+// A position the engine refuses leaves the GUI's board and the engine's
+// apart: the GUI is told, and moves and "go" are refused until it sets up a
+// position again.
+TEST(ProtocolBlackBox, RefusedSetboardRefusesMovesUntilTheNextSetUp) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1\ne4\ngo\n"
+      "setboard 4k3/44/8/8/8/8/8/4K3 w - - 0 1\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - -1 1\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 junk\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne4\nsavepos\n"
+      "setboard 8/8/8/8/8/8/8/8 w\nnew\nforce\ne4\nsavepos\nquit\n",
+      {}, kGui);
+  const std::string out = AfterHandshake(run.output);
+  EXPECT_EQ(CountOccurrences(out, "tellusererror Illegal position\n"), 5) << out;
+  EXPECT_EQ(CountOccurrences(out, "Illegal move: e4\n"), 4) << out;
+  EXPECT_NE(out.find("Error (illegal position): go\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+  // A good position takes moves again, and so does a new game.
+  EXPECT_NE(out.find("setboard 4k3/8/8/8/4P3/8/8/4K3 b  -\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"), std::string::npos) << out;
+}
+
 }  // namespace

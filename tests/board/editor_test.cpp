@@ -29,7 +29,7 @@ std::string RunEditor(const std::string& script, bool gui = false) {
   std::ofstream(path) << script;
   FILE* file = std::fopen(path.c_str(), "r");
   EXPECT_NE(file, nullptr);
-  ClearInputBuffer();
+  ForgetAllInput();
   SetInputSource(file);
   xboard_mode = gui ? 1 : 0;
   testing::internal::CaptureStdout();
@@ -41,7 +41,7 @@ std::string RunEditor(const std::string& script, bool gui = false) {
     SetInputSource(nullptr);
     std::fclose(file);
   }
-  ClearInputBuffer();
+  ForgetAllInput();
   std::remove(path.c_str());
   return printed;
 }

@@ -126,6 +126,10 @@ TEST_F(FenTest, TableOfTexts) {
        {"unknown character in piece placement\n"}},
       {"the digit 9", "4k3/9/8/8/8/8/8/4K3 w - -", false, {"unknown character in piece placement\n"}},
       {"the digit 0", "4k3/08/8/8/8/8/8/4K3 w - -", false, {"unknown character in piece placement\n"}},
+      {"a ninth rank", "4k3/8/8/8/8/8/8/4K3/8 w - -", false, {"more than 8 ranks in piece placement\n"}},
+      {"a ninth rank after an empty one", "4k3/8/8/8/8/8/8/4K3//p w - -", false,
+       {"more than 8 ranks in piece placement\n"}},
+      {"two digits in a row", "4k3/44/8/8/8/8/8/4K3 w - -", false, {"two digits in a row in piece placement\n"}},
       {"a castling right without its rook", "r3k2r/8/8/8/8/8/8/R3K3 w KQkq -", false,
        {"ERROR-- castling status does not match board position\n"}},
       {"White castling rights with the king off e1", "r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", false,
@@ -326,6 +330,45 @@ TEST_F(FenTest, FieldsBeyondTheCountAreNotRead) {
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("side to move is bad\n"), std::string::npos);
   EXPECT_TRUE(HoldsNormalStart());
+}
+
+// A position from "setboard" may carry the two counters and nothing else.
+TEST_F(FenTest, CountersAreCheckedWhenAsked) {
+  struct Case {
+    const char* fen;
+    const char* message;  // null: accepted
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 99 120", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 9999 9999", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - -", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "half-move count is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "half-move count is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 10000", "move number is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 +5", "move number is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 junk", "text after the move number is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - bm e4", "half-move count is bad.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const std::vector<std::string> words = SplitBlanks(c.fen);
+    std::vector<const char*> fields;
+    for (const std::string& w : words) fields.push_back(w.c_str());
+    testing::internal::CaptureStdout();
+    const bool accepted = ParseFenPosition(RootRecord(), static_cast<int>(fields.size()), fields.data(), 0, true);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(accepted, c.message == nullptr) << output;
+    if (c.message != nullptr) {
+      EXPECT_NE(output.find(c.message), std::string::npos) << output;
+      EXPECT_TRUE(HoldsNormalStart());
+    }
+    // Without the check the same fields are not read.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ParseFenPosition(RootRecord(), static_cast<int>(fields.size()), fields.data(), 0));
+    testing::internal::GetCapturedStdout();
+  }
 }
 
 }  // namespace

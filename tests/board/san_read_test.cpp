@@ -250,4 +250,14 @@ TEST(ParseCoordinateMove, EmptyTextIsNoMove) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST(IsMoveNotation, TellsMoveFormsFromOtherWords) {
+  const char* moves[] = {"e4",   "exd5", "e8=Q", "e8Q",    "Nbd7",  "R1xe2", "Ng1-f3", "Qh4xe1+", "e2e4",
+                         "e7e8q", "e7e8=q", "O-O", "O-O-O#", "0-0",  "o-o-o", "Kxf2!?", "a1",     "bxc3",  "Pe4"};
+  const char* words[] = {"foo",  "bar",  "hover", "cores", "exclude", "egtpath", "Quit", "Zz9",  "memory",
+                         "",     "e",    "e9",    "i4",    "Ke",      "Nbd7x",   "e2e4e", "e7e8k", "!e4",
+                         "perftx", "ed", "xe4e"};
+  for (const char* move : moves) EXPECT_TRUE(IsMoveNotation(move)) << move;
+  for (const char* word : words) EXPECT_FALSE(IsMoveNotation(word)) << word;
+}
+
 }  // namespace

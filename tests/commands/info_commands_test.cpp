@@ -58,7 +58,7 @@ class InfoCommandTest : public testing::Test {
     std::strcpy(perspath, ".");
     if (input_source != nullptr && input_source != stdin) std::fclose(input_source);
     SetInputSource(nullptr);
-    ClearInputBuffer();
+    ForgetAllInput();
   }
 
   // Lines typed at the console while the command runs.

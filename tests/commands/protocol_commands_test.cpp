@@ -45,7 +45,7 @@ struct ProtocolFixture : testing::Test {
     shared->thinking = 0;
     shared->pondering = 0;
     force_mode = 0;
-    pending_ping = 0;
+    pending_ping_count = 0;
     game_wtm = 1;
     shared->move_number = 1;
     std::strcpy(pgn_white, "unknown");
@@ -86,12 +86,23 @@ TEST_F(ProtocolFixture, HandshakeAndFeatureLines) {
   EXPECT_EQ(accepted.out, "");
 }
 
-TEST_F(ProtocolFixture, PingIsAnsweredAtOnceOnlyWhilePondering) {
+// Every number is a ping, 0 included, and none waiting is lost to a later
+// one; a full list answers its oldest at once.
+TEST_F(ProtocolFixture, PingIsAnsweredAtOnceOnlyWhilePonderingAndNoneIsLost) {
+  EXPECT_EQ(Exec("ping 0").out, "");
   EXPECT_EQ(Exec("ping 7").out, "");
-  EXPECT_EQ(pending_ping, 7);
+  ASSERT_EQ(pending_ping_count, 2);
+  EXPECT_EQ(pending_pings[0], 0);
+  EXPECT_EQ(pending_pings[1], 7);
   shared->pondering = 1;
   EXPECT_EQ(Exec("ping 8").out, "pong 8\n");
-  EXPECT_EQ(pending_ping, 7);
+  EXPECT_EQ(pending_ping_count, 2);
+  shared->pondering = 0;
+  for (int i = 2; i < kMaxPendingPings; i++) EXPECT_EQ(Exec("ping " + std::to_string(10 + i)).out, "");
+  EXPECT_EQ(Exec("ping 99").out, "pong 0\n");
+  ASSERT_EQ(pending_ping_count, kMaxPendingPings);
+  EXPECT_EQ(pending_pings[0], 7);
+  EXPECT_EQ(pending_pings[kMaxPendingPings - 1], 99);
 }
 
 TEST_F(ProtocolFixture, GoClaimsTheSideToMoveAndLeavesForceMode) {

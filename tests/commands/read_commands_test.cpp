@@ -193,7 +193,7 @@ TEST_F(ReadCommandTest, TheConsoleIsReadUntilExit) {
   EXPECT_STREQ(line, "left over");
   if (input_source != stdin) std::fclose(input_source);
   SetInputSource(nullptr);
-  ClearInputBuffer();
+  ForgetAllInput();
 }
 
 TEST_F(ReadCommandTest, IsBusyWhileTheEngineSearches) {

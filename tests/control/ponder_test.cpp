@@ -214,8 +214,9 @@ TEST_F(PonderTest, PonderHitBecomesTheEnginesSearchChargedFromTheHit) {
   EXPECT_EQ(CountOccurrences(printed, "Black(23): Nc6\npredicted move made.\n"), 1) << printed;
   // The ping came after the hit: the engine is on move, so it waits for the move.
   EXPECT_EQ(CountOccurrences(printed, "pong"), 0);
-  EXPECT_EQ(pending_ping, 6);
-  pending_ping = 0;
+  ASSERT_EQ(pending_ping_count, 1);
+  EXPECT_EQ(pending_pings[0], 6);
+  pending_ping_count = 0;
   EXPECT_EQ(shared->opponent_clock, 8000);
   // The engine's reply carried the next move number during the search.
   EXPECT_EQ(script.move_number_while_pondering, 24);

@@ -58,7 +58,7 @@ class SearchInputTest : public ::testing::Test {
     shared->start_time = ClockCentiseconds();
     search_input_result = 0;
     predicted_moves = 0;
-    pending_ping = 0;
+    pending_ping_count = 0;
     ponder_move = 0;
     game_wtm = 1;
     new_game_pending = 0;
@@ -76,7 +76,7 @@ class SearchInputTest : public ::testing::Test {
     shared->stop_on_time = 0;
     shared->display_flags = 0;
     new_game_pending = 0;
-    pending_ping = 0;
+    pending_ping_count = 0;
     game_wtm = 1;
   }
 
@@ -287,12 +287,13 @@ TEST_F(SearchInputTest, PingWhilePonderingIsAnsweredAtOnceAndWhileThinkingAfterT
   const std::string first = Poll();
   EXPECT_EQ(first.rfind("pong 1\npong 2\nstat01: ", 0), 0u) << first;
   EXPECT_EQ(Poll(), "pong 3\n");
-  EXPECT_EQ(pending_ping, 0);
+  EXPECT_EQ(pending_ping_count, 0);
   shared->pondering = 0;
   shared->thinking = 1;
   Feed("ping 4\n");
   EXPECT_EQ(Poll(), "");
-  EXPECT_EQ(pending_ping, 4);  // the game loop answers it after the move
+  ASSERT_EQ(pending_ping_count, 1);  // the game loop answers it after the move
+  EXPECT_EQ(pending_pings[0], 4);
   EXPECT_EQ(shared->stop_now, 0);
 }
 

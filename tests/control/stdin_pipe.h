@@ -20,7 +20,7 @@ inline int ReplaceStdinByPipe(int* saved_stdin) {
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
   std::clearerr(stdin);
   SetInputSource(stdin);
-  ClearInputBuffer();
+  ForgetAllInput();
   return ends[1];
 }
 
@@ -29,5 +29,5 @@ inline void RestoreStdin(int writer, int saved_stdin) {
   dup2(saved_stdin, 0);
   close(saved_stdin);
   std::clearerr(stdin);
-  ClearInputBuffer();
+  ForgetAllInput();
 }

@@ -84,7 +84,7 @@ TEST(EvtestTest, TheCommandFileItRunsFromGoesOn) {
   const std::string commands = WriteTempFile("evtest_commands.txt", "evtest " + positions + "\nnext command\n");
   FILE* stream = std::fopen(commands.c_str(), "r");
   ASSERT_NE(stream, nullptr);
-  ClearInputBuffer();
+  ForgetAllInput();
   SetInputSource(stream);
   char line[kLineSize];
   ASSERT_EQ(NextInputLine(1, line), 1);
@@ -98,7 +98,7 @@ TEST(EvtestTest, TheCommandFileItRunsFromGoesOn) {
   EXPECT_EQ(input_source, stream);
   SetInputSource(nullptr);
   std::fclose(stream);
-  ClearInputBuffer();
+  ForgetAllInput();
 }
 
 TEST(EvtestTest, UsageAndBusy) {
