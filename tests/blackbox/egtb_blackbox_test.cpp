@@ -19,7 +19,7 @@
 #include "egtb/emd_encoder.h"
 #include "egtb/retro_generator.h"
 #include "egtb/tb_positions.h"
-#include "engine_session.h"
+#include "blackbox_support.h"
 #include "test_support.h"
 
 namespace {

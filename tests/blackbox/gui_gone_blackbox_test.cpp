@@ -70,8 +70,9 @@ TEST(GuiGoneBlackBoxThreads, EndOfInputEndsTheEngineInEveryState) {
     ASSERT_NE(status, -1) << "still running long after its input ended";
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    if (c.state == State::kThinking && !c.output_closed_too)
+    if (c.state == State::kThinking && !c.output_closed_too) {
       EXPECT_NE(engine.Text().find("\nmove "), std::string::npos) << engine.Text();
+    }
   }
 }
 

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "blackbox_support.h"
-#include "engine_session.h"
 
 namespace {
 
