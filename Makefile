@@ -14,6 +14,7 @@ run: build
 	./build/tolvar
 
 test-release: build
+	$(CMAKE) --build build -j $(JOBS) --target benches
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:

@@ -69,7 +69,7 @@ uint64_t SearchPosition(const BenchPosition& p, int depth, int* value) {
   previous_pv.depth = 0;
   previous_pv.pathl = 0;
   shared->hash_age = 1;
-  shared->root_side = wtm;
+  shared->root_side = game_wtm;
   shared->stop_now = 0;
   shared->stop_on_time = 0;
   shared->poll_countdown = shared->poll_interval_nodes;
@@ -83,7 +83,7 @@ uint64_t SearchPosition(const BenchPosition& p, int depth, int* value) {
   shared->smp_splits = 0;
   shared->smp_aborts = 0;
   shared->previous_root_best = -32769;
-  BuildRootMoves(wtm);
+  BuildRootMoves(game_wtm);
   shared->thread_work[0] = root;
   for (int iteration = 1; iteration <= depth; ++iteration) {
     shared->iteration_number = iteration;
@@ -92,7 +92,7 @@ uint64_t SearchPosition(const BenchPosition& p, int depth, int* value) {
     shared->root_best = -32769;
     for (int i = 0; i < shared->root_count; ++i) shared->root_list[i].status &= MAY_REDUCE;
     if (shared->root_count > 0) shared->root_list[0].status &= ~MAY_REDUCE;
-    *value = SearchRootNode(root, -32769, 32769, wtm, 4 * iteration + 2);
+    *value = SearchRootNode(root, -32769, 32769, game_wtm, 4 * iteration + 2);
     if (shared->stop_now) break;
     shared->previous_root_best = *value;
   }

@@ -64,3 +64,12 @@ void PrintMoveFields(const char* label, Move move) {
   PrintMasked(PRINT_ALWAYS, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label,
               Piece(move), From(move), To(move), Captured(move), Promote(move));
 }
+
+void PrintConsole(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
+void FlushConsole() { std::fflush(stdout); }

@@ -12,6 +12,11 @@ extern int32_t ansi;
 
 void PrintMasked(int mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Console-only text that the log never sees: the overwritten progress line
+// and the split-tree status display. FlushConsole sends it at once.
+void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FlushConsole();
+
 // Both switches return an empty text, so a call can sit in a "%s" argument.
 const char* ConsoleHighlightColors();
 const char* ConsoleNormalColors();

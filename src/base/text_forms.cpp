@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "records/types.h"
 
 namespace {
 
 constexpr int kBufferSize = 16;
-constexpr int kMateMagnitude = 32468;
-constexpr int kMateValue = 32768;
 
 // The score as pawns, computed the way every score text does it: the value
 // as a single-precision number divided by 100 in double precision.
@@ -19,21 +18,21 @@ double Pawns(int32_t white_value) { return static_cast<float>(white_value) / 100
 const char* FormatScore(char* buffer, int32_t score, int32_t wtm, bool wide) {
   int64_t magnitude = std::llabs(static_cast<int64_t>(score));
   int32_t white_value = wtm ? score : -score;
-  if (magnitude < kMateMagnitude) {
+  if (magnitude < kMateBound) {
     std::snprintf(buffer, kBufferSize, wide ? "%7.2f" : "%+.2f", Pawns(white_value));
     return buffer;
   }
-  if (magnitude > kMateValue) {
+  if (magnitude > MATE) {
     const char* text = white_value < 0 ? "-infnty" : "+infnty";
     std::snprintf(buffer, kBufferSize, wide ? " %s" : "%s", text);
     return buffer;
   }
-  int moves = static_cast<int>((kMateValue - magnitude) / 2);
+  int moves = static_cast<int>((MATE - magnitude) / 2);
   // The side to move wins for a positive score; White wins when that side is
   // White and the score is positive, or Black is to move and it is not.
   bool white_wins = (score > 0) == (wtm != 0);
   const char* sign = white_wins ? "" : "-";
-  bool mate_next = score == 32766 || score == -32767;
+  bool mate_next = score == MateIn(2) || score == MatedIn(1);
   if (mate_next)
     std::snprintf(buffer, kBufferSize, wide ? "%7s" : "%s", white_wins ? "Mate" : "-Mate");
   else if (wide)

@@ -72,7 +72,7 @@ void ApplyMove(SearchRecord* record, int ply, Move move, int wtm) {
   int captured = Captured(move);
   const int promotion = Promote(move);
 
-  // 1-2. Repetition list, the next ply's status, the key saves.
+  // Repetition list, the next ply's status, the key saves.
   AppendRepetitionKey(record, wtm, pos.hash_key);
   // The next ply's status is worked on in plain ints and stored as one word:
   // byte-wise stores into it would stall the next ply's whole-word load.
@@ -86,13 +86,13 @@ void ApplyMove(SearchRecord* record, int ply, Move move, int wtm) {
   uint64_t key = pos.hash_key;
   uint64_t pawn_key = pos.pawn_hash_key;
 
-  // 3. The old en-passant target lasts one ply. The fifty-move count stops at
+  // The old en-passant target lasts one ply. The fifty-move count stops at
   // 255 instead of wrapping to 0, which would undo a reached fifty-move draw.
   key ^= ep_keys[ep_square];
   ep_square = 0;
   fifty += fifty != 255;
 
-  // 4. Move the man.
+  // Move the man.
   const Bitboard from_to = Bit(from) | Bit(to);
   const bool to_was_empty = pos.board[to] == 0;
   pos.bitboards[wtm][piece] ^= from_to;
@@ -101,7 +101,7 @@ void ApplyMove(SearchRecord* record, int ply, Move move, int wtm) {
   pos.board[from] = 0;
   pos.board[to] = Code(wtm, piece);
 
-  // 5. What the moving piece brings with it.
+  // What the moving piece brings with it.
   switch (piece) {
     case kPawn:
       fifty = 0;
@@ -141,7 +141,7 @@ void ApplyMove(SearchRecord* record, int ply, Move move, int wtm) {
     case kKnight:
       break;
     // A slider set gains `to` rather than toggling it: an enemy slider taken
-    // there is still in the set until step 6.
+    // there is still in the set until the capture below takes it out.
     case kBishop:
       pos.bishops_queens = (pos.bishops_queens & ~Bit(from)) | Bit(to);
       break;
@@ -185,7 +185,7 @@ void ApplyMove(SearchRecord* record, int ply, Move move, int wtm) {
       break;
   }
 
-  // 6. The man taken on `to`.
+  // The man taken on `to`.
   if (captured) {
     fifty = 0;
     pos.TotalAllPieces--;
@@ -233,20 +233,20 @@ void RetractMove(SearchRecord* record, int ply, Move move, int wtm) {
   int captured = Captured(move);
   const int promotion = Promote(move);
 
-  // 1. Keys come back from the saves; the appended key is dropped (it stays
+  // Keys come back from the saves; the appended key is dropped (it stays
   // in the array beyond the count).
   pos.hash_key = record->saved_hash_key[ply];
   pos.pawn_hash_key = record->saved_pawn_hash_key[ply];
   record->repetition_count[wtm]--;
 
-  // 2. Move the man back.
+  // Move the man back.
   const Bitboard from_to = Bit(from) | Bit(to);
   pos.bitboards[wtm][piece] ^= from_to;
   pos.bitboards[wtm][0] ^= from_to;
   pos.board[to] = 0;
   pos.board[from] = Code(wtm, piece);
 
-  // 3. What the moving piece brought with it.
+  // What the moving piece brought with it.
   switch (piece) {
     case kPawn:
       if (captured == kPawn && record->ply_status[ply].ep_square == to) {
@@ -259,7 +259,7 @@ void RetractMove(SearchRecord* record, int ply, Move move, int wtm) {
         pos.TotalAllPieces++;
         captured = 0;
       } else if (promotion) {
-        // Step 2 put `to` into the pawn set and took it out of the all-men set.
+        // Moving the man back put `to` into the pawn set and took it out of the all-men set.
         pos.bitboards[wtm][kPawn] &= ~Bit(to);
         pos.bitboards[wtm][promotion] &= ~Bit(to);
         pos.material_evaluation += piece_values[wtm][kPawn] - piece_values[wtm][promotion];
@@ -298,7 +298,7 @@ void RetractMove(SearchRecord* record, int ply, Move move, int wtm) {
       break;
   }
 
-  // 4. Put the taken man back on `to`.
+  // Put the taken man back on `to`.
   if (captured) {
     pos.TotalAllPieces++;
     pos.bitboards[opp][captured] |= Bit(to);

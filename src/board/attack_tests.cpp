@@ -23,7 +23,7 @@ int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm) {
   const PositionRecord& pos = record->pos;
   int32_t balance[kMaxExchangeSteps];
 
-  // 1-3. The first capture, and the sliders it uncovers behind it. A pushing
+  // The first capture, and the sliders it uncovers behind it. A pushing
   // pawn may uncover a rook or queen on its file as well as a diagonal slider.
   Bitboard attackers = AttackersOfSquare(record, to);
   Bitboard occupied = (pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0]) & ~(Bitboard{1} << from);
@@ -35,7 +35,7 @@ int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm) {
   if (first == kPawn || first == kRook || first == kQueen) attackers |= OrthogonalXrays(pos, to, occupied);
   attackers &= occupied;
 
-  // 4-5. Each side recaptures with its least valuable man, lowest square
+  // Each side recaptures with its least valuable man, lowest square
   // first among equals, as long as it has one.
   int side = wtm ^ 1;
   int n = 1;
@@ -55,7 +55,7 @@ int StaticExchangeEval(const SearchRecord* record, int from, int to, int wtm) {
     side ^= 1;
   }
 
-  // 6. Back up: each side may stop capturing when going on loses.
+  // Back up: each side may stop capturing when going on loses.
   for (int k = n - 2; k >= 0; k--) balance[k] = std::min(balance[k], -balance[k + 1]);
   return balance[0];
 }

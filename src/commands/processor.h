@@ -2,7 +2,7 @@
 // ProcessCommand, which splits it into words, handles comments and shell
 // lines, and walks one fixed chain of command entries in order; the first
 // entry the first word selects runs. Its result tells the caller what to do
-// next (driver/shared.h: CommandDone, NotACommand, CommandBusy, AbortSearch,
+// next (records/shared.h: CommandDone, NotACommand, CommandBusy, AbortSearch,
 // StartThinking).
 #pragma once
 

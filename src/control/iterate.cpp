@@ -221,7 +221,8 @@ void WidenWindow(RootMoveEntry* first) {
 // One iteration: the root search inside the aspiration window, widened and
 // repeated after each fail high or fail low. Returns the last root value.
 int SearchIteration(SearchRecord* root, int side) {
-  const int depth = 4 * shared->iteration_number + 2;
+  // The root depth: the iteration in plies, and half a ply more.
+  const int depth = PliesToDepth(shared->iteration_number) + kPly / 2;
   for (;;) {
     shared->thread_work[0] = root;
     // The current best move is never searched reduced.
@@ -297,7 +298,7 @@ void SetStatusForNextIteration() {
 // Advances iteration_number otherwise.
 bool IterationsEnd(SearchRecord* root, const DriverState& state, int value) {
   const int iteration = shared->iteration_number;
-  if (iteration > 3 && value > kMateBound && value >= 32767 - iteration && value > last_mate_value) return true;
+  if (iteration > 3 && value > kMateBound && value >= MateIn(iteration + 1) && value > last_mate_value) return true;
   if (search_depth_limit != 0 && iteration >= search_depth_limit) return true;
   if (SearchStopped()) return true;
   if (shared->thinking && Elapsed(shared->start_time, ClockCentiseconds()) >= shared->time_limit) return true;

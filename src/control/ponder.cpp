@@ -100,7 +100,7 @@ bool ChoosePonderMove(SearchRecord* root, int wtm) {
 }
 
 // The poll of a search can only see input in GUI or chess-server mode or at
-// a terminal, and never in batch mode (driver/input.cpp). Where it cannot,
+// a terminal, and never in batch mode (base/input.cpp). Where it cannot,
 // nothing would ever end a ponder search, so the engine does not ponder.
 bool InputCanArriveDuringSearch() {
   if (batch_mode) return false;

@@ -11,7 +11,7 @@
 #pragma once
 
 // `wtm` is the side to move in the game, that is the opponent's side.
-// Returns a ponder result of driver/shared.h.
+// Returns a ponder result of records/shared.h.
 int ThinkOnOpponentTime(int wtm);
 
 // Fills ponder_legal_moves with the pseudo-legal moves of `wtm` in the game

@@ -41,7 +41,7 @@ void BuildRootMoves(int wtm) {
   SearchRecord* record = RootRecord();
   const int opponent = wtm ^ 1;
 
-  // 1. Root table probe.
+  // Root table probe.
   tb_root_draw = 0;
   int32_t win_bound = 0;
   if (tb_men_available != 0 && record->pos.TotalAllPieces <= tb_men_available && NoCastlingRights(record, 1)) {
@@ -54,7 +54,7 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // 2-3.
+  // Generate the root moves.
   shared->easy_move = 0;
   Move moves[kMaxGeneratedMoves];
   int32_t scores[kMaxGeneratedMoves];
@@ -62,7 +62,7 @@ void BuildRootMoves(int wtm) {
   end = GenerateQuietMoves(record, 1, wtm, end);
   const int generated = static_cast<int>(end - moves);
 
-  // 4. A first score for every legal move.
+  // A first score for every legal move.
   const int opponent_draw = shared->draw_score[opponent];
   for (int i = 0; i < generated; ++i) {
     const Move move = moves[i];
@@ -89,7 +89,7 @@ void BuildRootMoves(int wtm) {
     RetractMove(record, 1, move, wtm);
   }
 
-  // 5-7. Best first, the illegal and dropped moves cut off the end, and the
+  // Best first, the illegal and dropped moves cut off the end, and the
   // previous best move's bonus taken back.
   SortMovesByScore(moves, scores, generated);
   int count = generated;
@@ -98,7 +98,7 @@ void BuildRootMoves(int wtm) {
   shared->root_count = count;
   if (count > 0 && scores[0] > 1000000) scores[0] -= kPreviousBestBonus;
 
-  // 8. Easy move: clearly best, and a recapture or not winning much. A single
+  // Easy move: clearly best, and a recapture or not winning much. A single
   // generated move is compared with an illegal one.
   if (count > 0) {
     const int32_t second = generated > 1 ? scores[1] : kIllegalScore;
@@ -109,7 +109,7 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // 9. Listing.
+  // Listing.
   if (shared->display_flags & DISPLAY_PLY1) {
     PrintMasked(DISPLAY_PLY1, "%d moves at root\n", count);
     PrintMasked(DISPLAY_PLY1, "        move   score\n");
@@ -119,7 +119,7 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // 10. A won root whose moves lead nowhere the tables know must not stop
+  // A won root whose moves lead nowhere the tables know must not stop
   // the search early on the root's table value.
   if (win_bound == 0) {
     tb_stop_blocked = 0;
@@ -138,7 +138,7 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // 11. Publishing: every move but the first may be reduced.
+  // Publishing: every move but the first may be reduced.
   for (int i = 0; i < count; ++i) shared->root_list[i] = RootMoveEntry{0, moves[i], MAY_REDUCE};
   shared->root_list[0].status = 0;
 }

@@ -70,7 +70,7 @@ int StopAfterTarget(int elapsed, int target, int between_moves, int taken) {
 }  // namespace
 
 int ShouldStopForTime(SearchRecord* record, int between_moves) {
-  // 1-2. Node limit; a single legal move needs no deep search.
+  // Node limit; a single legal move needs no deep search.
   const int node_limit = search_node_limit;
   if (node_limit != 0 && record->node_count >= static_cast<uint64_t>(static_cast<uint32_t>(node_limit))) return 1;
   if (shared->root_count == 1 && !shared->book_search && !annotate_mode && !shared->pondering &&
@@ -78,12 +78,12 @@ int ShouldStopForTime(SearchRecord* record, int between_moves) {
     return 1;
   }
 
-  // 3. While only the first root move has been picked there is no boundary
+  // While only the first root move has been picked there is no boundary
   // to wait for.
   const int taken = CountTakenRootMoves();
   if (taken == 1) between_moves = 1;
 
-  // 4-6.
+  // No stop in the first two iterations; the progress line when due.
   if (shared->iteration_number <= 2) return 0;
   const int elapsed = ElapsedCentiseconds(shared->start_time, ClockCentiseconds());
   if (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int>(shared->noise_level))) < record->node_count &&
@@ -92,7 +92,7 @@ int ShouldStopForTime(SearchRecord* record, int between_moves) {
     shared->next_progress_time = elapsed / kProgressInterval * kProgressInterval + kProgressInterval;
   }
 
-  // 7-11. Time never ends a ponder or analysis search; the absolute limit
+  // Time never ends a ponder or analysis search; the absolute limit
   // ends every other; an easy move needs a third of the target.
   if (shared->pondering || analyze_mode) return 0;
   const int target = shared->time_limit;
@@ -101,6 +101,6 @@ int ShouldStopForTime(SearchRecord* record, int between_moves) {
   if (elapsed < target) return 0;
   if (shared->search_time_limit != 0) return 1;
 
-  // 12-14.
+  // The tests against the target time.
   return StopAfterTarget(elapsed, target, between_moves, taken);
 }

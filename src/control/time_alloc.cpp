@@ -111,22 +111,22 @@ void PrintTimeLine(int surplus, int target, int extra, int hard) {
 void AllocateMoveTime(int kind) {
   const ClockState c = ReadClockState();
 
-  // 1-3. The base target, a little more early out of book with a large
+  // The base target, a little more early out of book with a large
   // increment, and never nothing.
   int surplus = 0;
   int target = BaseTarget(c, &surplus);
   if (c.increment > 200 && shared->moves_since_book < 2) target = RoundToInt(target * 1.2);
   if (target <= 0) target = 5;
 
-  // 4. The absolute limit.
+  // The absolute limit.
   int hard = std::min({7 * target, surplus / 2 + c.usable / 4 + target, c.engine / 2});
 
-  // 5-6. The user's adjustment; without pondering no time is won on the
+  // The user's adjustment; without pondering no time is won on the
   // opponent's clock, so spend less of our own.
   if (usage_percent != 0) target = RoundToInt(target * (1.0 + usage_percent / 100.0));
   if (!ponder) target = 3 * target / 4;
 
-  // 7. Extra time for the first moves out of book, fading move by move.
+  // Extra time for the first moves out of book, fading move by move.
   int extra = 0;
   const int span = shared->timebook_span;
   if (shared->timebook_percent != 0 && shared->moves_since_book < span) {
@@ -135,10 +135,10 @@ void AllocateMoveTime(int kind) {
     target += extra;
   }
 
-  // 8.
+  // Against a human out of tournament mode, more time when behind on the clock.
   if (tournament_mode != 1 && shared->opponent_is_computer == 0) target = AdjustForBeingBehind(c, target);
 
-  // 9-11. Fixed time per move, the short searches, and the ceiling of a
+  // Fixed time per move, the short searches, and the ceiling of a
   // normal control.
   if (shared->search_time_limit != 0) target = hard = shared->search_time_limit;
   if (kind == SearchPuzzle || shared->book_search) {
@@ -149,7 +149,7 @@ void AllocateMoveTime(int kind) {
     target = std::min(target, 3 * shared->control_time / AtLeastOne(shared->control_moves));
   }
 
-  // 12-13.
+  // Show the time line; the target is at least one centisecond.
   if (kind != SearchPuzzle) PrintTimeLine(surplus, target, extra, hard);
   if (target <= 1) {
     target = 1;

@@ -143,12 +143,12 @@ void PrintWrapped(int mask, const char* rest) {
 }  // namespace
 
 void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int value, PvLine* line) {
-  // 1-2.
+  // Whether output may now rise above the noise level, and the strong alternatives.
   const uint64_t noise = static_cast<uint32_t>(static_cast<int>(shared->noise_level));
   shared->output_above_noise = (shared->output_above_noise == 1 || record->node_count > noise) ? 1 : 0;
   const int alternatives = CountUntakenStrongAlternatives();
 
-  // 3-4. The moves, each made in turn. A move that cannot be made ends the
+  // The moves, each made in turn. A move that cannot be made ends the
   // line there, so a stale line never corrupts the position.
   const bool numbers = shared->display_flags & DISPLAY_MOVENUM;
   LineText text;
@@ -172,7 +172,7 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
     if (mover == 1) ++number;
   }
 
-  // 5.
+  // The line's end: lengthened from the transposition table, or marked as a table hit.
   if (!cut && line->end_kind == 1) {
     mover = ExtendFromTable(record, line, mover, &number, &text);
     text.Append(" <HT>");
@@ -180,7 +180,7 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
     text.Append(" <EGTB>");
   }
 
-  // 6-7. The count of alternatives reaches the console but not the summary.
+  // The count of alternatives reaches the console but not the summary.
   std::memcpy(shared->summary_text, text.text, sizeof text.text);
   char shown[kLineTextSize + 16];
   std::snprintf(shown, sizeof shown, "%s", text.text);
@@ -189,7 +189,7 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
     std::snprintf(shown + used, sizeof shown - used, " (s=%d)", alternatives);
   }
 
-  // 8. One line of one thread at a time.
+  // One line of one thread at a time.
   if (shared->output_above_noise == 1) {
     const int mask = kind == KibitzIteration ? DISPLAY_VARIATION : DISPLAY_CHANGES;
     SpinLock(shared->lock_io);
@@ -203,7 +203,7 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
     SpinUnlock(shared->lock_io);
   }
 
-  // 9. Back to the root.
+  // Back to the root.
   for (int i = line->pathl; i >= 1; --i) {
     mover ^= 1;
     UnmakeLineMove(record, i, line->path[i], mover);

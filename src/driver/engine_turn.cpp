@@ -73,7 +73,7 @@ void AnswerDrawOffer(int value) {
 // The engine's side has no legal move: mate or stalemate ends the game.
 void AnnounceNoMove(int value) {
   game_over = 1;
-  if (value == -32767) {
+  if (value == MatedIn(1)) {
     if (game_wtm) {
       PrintMasked(PRINT_ALWAYS, "0-1 {Black mates}\n");
       std::strcpy(pgn_result, "0-1");
@@ -96,12 +96,12 @@ void AnnounceNoMove(int value) {
 }
 
 void AnnounceMate(int value, uint64_t nodes) {
-  if (value >= 32469 && value <= 32765) {
-    int moves = (32768 - value) / 2;
+  if (value > kMateBound && value <= MateIn(3)) {
+    int moves = MovesToMate(value);
     PrintMasked(DISPLAY_GENERAL, "\nmate in %d moves.\n\n", moves);
     SendKibitz(KibitzMate, game_wtm, 0, 0, moves, nodes, 0, " ");
-  } else if (value >= -32766 && value <= -32469) {
-    int moves = (value + 32768) / 2;
+  } else if (value >= MatedIn(2) && value < -kMateBound) {
+    int moves = MovesToMate(value);
     PrintMasked(DISPLAY_GENERAL, "\nmated in %d moves.\n\n", moves);
     SendKibitz(KibitzMate, game_wtm, 0, 0, -moves, nodes, 0, " ");
   }
@@ -211,7 +211,7 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
   ConsiderResignOrDrawOffer(root, value);
   const MoveText san = SanOf(root, move, game_wtm);
   PrintMoveLine(san.text);
-  if (value == 32766) {
+  if (value == MateIn(2)) {
     PrintMasked(PRINT_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
     std::strcpy(pgn_result, game_wtm ? "1-0" : "0-1");
   }

@@ -19,7 +19,7 @@ namespace {
 
 inline int FromMover(int score, int side_to_move) { return side_to_move ? score : -score; }
 
-// Step 11: the piece stages, with the lazy cut-offs only while both sides can win.
+// The piece stages, with the lazy cut-offs only while both sides can win.
 int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int ply, int win_chance, int score) {
   const bool lazy = win_chance == (kWhiteCanWin | kBlackCanWin);
   if (lazy) {
@@ -42,7 +42,7 @@ int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int
   return score + ScoreMobility(record);
 }
 
-// Step 15: below full strength a random part replaces some of the score.
+// Below full strength a random part replaces some of the score.
 int BlendSkill(int score) {
   const uint32_t r = NextRandom32();  // drawn on every evaluation that gets here
   const int strength = skill;
@@ -74,7 +74,7 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
   const PositionRecord& pos = record->pos;
   const int white_units = pos.piece_count[kWhite][0], black_units = pos.piece_count[kBlack][0];
 
-  // 1-2. Per-call flags and the counter.
+  // Per-call flags and the counter.
   record->endgame = white_units <= 14 || black_units <= 14;
   for (int side = kBlack; side <= kWhite; side++) {
     const int units = pos.piece_count[side][0];
@@ -83,46 +83,46 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
   }
   record->evaluations++;
 
-  // 3-4. Material, and which side can still win.
+  // Material, and which side can still win.
   int score = ScoreMaterial(record, side_to_move);
   const int win_chance = WinChanceFlags(record);
 
-  // 5. Without pawns and with more than a minor piece the ending scores alone.
+  // Without pawns and with more than a minor piece the ending scores alone.
   record->pawn_set_both = pos.bitboards[kWhite][kPawn] | pos.bitboards[kBlack][kPawn];
   if (record->pawn_set_both == 0 && (white_units > 3 || black_units > 3))
     return FromMover(ScorePawnlessEnding(record, win_chance, score), side_to_move);
 
-  // 6-7. Pawn structure and the phase term of protected pawns.
+  // Pawn structure and the phase term of protected pawns.
   score += ScorePawnStructure(record);
   score += ((62 - (white_units + black_units)) * 5 * (record->pawn_entry.endgame_term - 64)) / 62;
 
-  // 8. Passed pawns, then the race when a side without pieces faces a passer.
+  // Passed pawns, then the race when a side without pieces faces a passer.
   const PawnHashEntry& entry = record->pawn_entry;
   if (entry.passed_files[kBlack] || entry.passed_files[kWhite] || entry.outside_flags) {
     score += ScorePassedPawns(record);
     if (PawnRaceApplies(record)) score += ScorePawnRace(record, side_to_move);
   }
 
-  // 9-10. Development for sides that held castling rights at the root.
+  // Development for sides that held castling rights at the root.
   if (record->ply_status[1].castle[kBlack] != 0 || record->ply_status[1].castle[kWhite] != 0)
     score += ScoreDevelopment(record, ply);
   record->tropism[kBlack] = record->tropism[kWhite] = 0;
 
-  // 11-12.
+  // The piece stages, then the opposite-bishop scaling.
   score = ScorePieces(record, side_to_move, alpha, beta, ply, win_chance, score);
   score = ScaleOppositeBishops(pos, score);
 
-  // 13. A side that cannot win gets at most the draw score.
+  // A side that cannot win gets at most the draw score.
   const int draw = shared->draw_score[kWhite];
   if (win_chance == kWhiteCanWin && score < draw) score = draw;
   else if (win_chance == kBlackCanWin && score > draw) score = draw;
   else if (win_chance == 0) score = draw;
 
-  // 14. Toward the fifty-move draw; from 101 plies on the position is drawn.
+  // Toward the fifty-move draw; from 101 plies on the position is drawn.
   const int fifty = record->ply_status[ply].fifty_count;
   if (fifty >= 101) score = draw;
   else if (fifty > 80) score = ((101 - fifty) * score) / 20 + draw;
 
-  // 15-16.
+  // The skill blend, and the score from the side to move's view.
   return FromMover(BlendSkill(score), side_to_move);
 }

@@ -1,7 +1,7 @@
 // The static evaluation: the frame that runs the stages in their fixed
 // order, the early exits, the final adjustments (opposite bishops, drawn
 // material, fifty-move scaling, skill blend) and the result from the side to
-// move's view. Below full `skill` (driver/globals.h) a random part is
+// move's view. Below full `skill` (records/globals.h) a random part is
 // blended in.
 #pragma once
 

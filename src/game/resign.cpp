@@ -21,7 +21,7 @@ bool ClockAllowsStreaks() {
 }
 
 bool ResignWorthy(int value) {
-  return value < -32753 || (value > -32468 && value < -100 * resign_threshold);
+  return value < MatedIn(15) || (value > -kMateBound && value < -100 * resign_threshold);
 }
 
 bool Drawish(int value) {

@@ -3,7 +3,11 @@
 // chess-server settings, PGN tags, paths, the open files and the hash-table
 // sizes. Words that a search thread reads while a command may change them are
 // Relaxed. initial_position is board/fen.h's, long_output board/san_write.h's,
-// the line buffers driver/input.h's.
+// the line buffers base/input.h's.
+//
+// Who writes what: only the main thread (the driver and the commands, also
+// when input is handled during a search); search threads only read the
+// Relaxed words.
 #pragma once
 
 #include <cstdint>
@@ -99,7 +103,7 @@ extern char perspath[kPathSize];
 extern char tbpath[kPathSize];
 extern char rcpath[kPathSize];
 
-// Open files (log_file is declared in driver/shared.h).
+// Open files (log_file is declared in records/shared.h).
 extern FILE* history_file;
 extern FILE* book_file;
 extern FILE* books_file;

@@ -1,5 +1,7 @@
 // The pawn-structure entry: everything the evaluation derives from the pawns
-// alone, keyed by pawn_hash_key. Sides are ordered Black, White.
+// alone, keyed by pawn_hash_key. Sides are ordered Black, White. Each search
+// record holds the entry its thread last used; the pawn hash table's copies
+// are written by whichever thread evaluates a new pawn structure.
 #pragma once
 
 #include <cstdint>

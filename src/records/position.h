@@ -1,6 +1,7 @@
 // The position record: the board as bit sets and as a 64-byte mailbox, with
 // incrementally kept keys, material and piece counts. A flat block without
 // pointers, so a split point hands it to another thread with one copy.
+// Written only by the thread that owns the search record it heads.
 #pragma once
 
 #include "records/types.h"

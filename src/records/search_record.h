@@ -1,6 +1,13 @@
 // The search record: everything one search thread changes while it searches.
 // Thread 0's record is shared->block_table[0]; each thread also owns 64 SMP
 // blocks of the same layout that split points hand to helpers.
+//
+// Who writes what: the thread the record is handed to writes everything but
+// the split-point group (the root record: the main thread between searches
+// and thread 0 during one). At a split point, helpers take moves under `lock`,
+// merge their values, lines and counters into it under lock_smp and `lock`,
+// join and leave through `workers` and `worker_count`, and any thread whose
+// sibling failed high may set `stop`.
 #pragma once
 
 #include <atomic>

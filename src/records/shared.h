@@ -1,6 +1,13 @@
 // The one process-wide record of search and game state, reached through
 // `shared`, and the game-level globals the driver and the commands share.
 // Words that helper threads read or write while others do are Relaxed.
+//
+// Who writes what: the main thread writes the clocks, time-control and search
+// settings and the game-level fields between searches. During a search thread
+// 0 writes the time and progress words (limits, start and end times, the poll
+// countdown, the easy move); any thread may raise stop_now; the root window
+// and root_list change under lock_root, thread_work and block_table entries
+// under lock_smp; the split and thread counters are relaxed counters.
 #pragma once
 
 #include <cstdint>

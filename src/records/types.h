@@ -21,6 +21,19 @@ constexpr int MATE = 32768;
 // Scores beyond this magnitude are mate scores.
 constexpr int kMateBound = 32468;
 
+// Mating at ply p scores MATE - p, being mated at ply p scores p - MATE; a
+// magnitude above kMateBound is a mate score.
+inline constexpr int MateIn(int ply) { return MATE - ply; }
+inline constexpr int MatedIn(int ply) { return ply - MATE; }
+inline constexpr bool IsMateScore(int score) { return score > kMateBound || score < -kMateBound; }
+// Full moves to a mate (or to being mated) of a mate score seen from ply 0.
+inline constexpr int MovesToMate(int score) { return (MATE - (score < 0 ? -score : score)) / 2; }
+
+// Search depths are counted in quarter plies, so that extensions and
+// reductions can be fractions of a ply.
+constexpr int kPly = 4;
+inline constexpr int PliesToDepth(int plies) { return plies * kPly; }
+
 constexpr int kMaxPly = 65;            // per-ply arrays: plies 0..64
 constexpr int kScratchPly = 65;        // plies 65 and 66 try single moves outside the search
 constexpr int kMoveListSize = 5120;

@@ -14,13 +14,13 @@ constexpr int kOrderScoreCapacity = sizeof(SearchRecord::order_score) / sizeof(i
 }  // namespace
 
 int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
-  // 1-3. Ply limit, counting, an empty list.
+  // Ply limit, counting, an empty list.
   if (ply >= kMaxPly - 1) return beta;
   ++record->node_count;
   if (record->thread_id == 0) --shared->poll_countdown;
   record->move_list_end[ply] = record->move_list_end[ply - 1];
 
-  // 4. Stand pat.
+  // Stand pat.
   const int stand_pat = StaticEval(record, wtm, alpha, beta, ply);
   if (stand_pat >= beta) return stand_pat;
   const int entry_alpha = alpha;
@@ -32,7 +32,7 @@ int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
     line.depth = static_cast<uint8_t>(shared->iteration_number.load());
   }
 
-  // 5-6. Generate, then keep the captures worth trying with their keys. A node
+  // Generate, then keep the captures worth trying with their keys. A node
   // without room for its moves below the notation scratch stands pat.
   int kept = 0;
   Move* start = record->move_list_end[ply - 1];
@@ -62,13 +62,13 @@ int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
     }
   }
 
-  // 7. Nothing to try: the stand-pat value, even below the window.
+  // Nothing to try: the stand-pat value, even below the window.
   if (kept == 0) {
     if (alpha != entry_alpha) BackUpLine(record, ply);
     return stand_pat;
   }
 
-  // 8-9. Best key first; equal keys in generation order.
+  // Best key first; equal keys in generation order.
   SortMovesByScore(start, record->order_score, kept);
   for (int i = 0; i < kept; ++i) {
     const Move move = start[i];
@@ -83,7 +83,7 @@ int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
     if (record->stop) return 0;
   }
 
-  // 10.
+  // Back up the line of a move that raised alpha.
   if (alpha != entry_alpha) BackUpLine(record, ply);
   return alpha;
 }

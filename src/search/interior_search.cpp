@@ -54,7 +54,7 @@ inline bool MayProbeTables(const SearchRecord* record, int ply) {
 // Extensions of a made move fade from full strength at twice the iteration's
 // depth in plies to nothing at four times it, except for a one-reply move.
 inline int ScaleExtension(int extension, int ply, bool one_reply) {
-  if (extension > 4) extension = 4;
+  if (extension > kPly) extension = kPly;
   const int iteration = shared->iteration_number;
   if (!one_reply && ply > 2 * iteration) {
     extension = ply > 4 * iteration ? 0 : (4 * iteration - ply) * extension / (2 * iteration);
@@ -77,7 +77,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   const int futility_margin_1 = (bishop_value + 1) / 2;
   const int futility_margin_2 = (queen_value + 1) / 2;
 
-  // 10.3-10.4. Extensions, capped at one ply and faded far from the root.
+  // Extensions, capped at one ply and faded far from the root.
   int extension = 0;
   bool one_reply = false;
   if (mate_threat) {
@@ -97,7 +97,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   }
   if (extension != 0) extension = ScaleExtension(extension, ply, one_reply);
 
-  // 10.5. Late-move reduction.
+  // Late-move reduction.
   if (extension == 0 && phase == PHASE_REMAINING) {
     ++record->reductions_tried;
     if (MayReduceMove(record, wtm, depth, in_check, move)) {
@@ -106,17 +106,17 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
   }
 
-  // 10.6-10.7. Search the move.
+  // Search the move.
   int research_change = extension - 4;
   const int a = alpha;
   const int b = beta;
   int value;
   if (first_move) {
-    const int d = depth + extension - 4;
-    if (d >= 4) {
+    const int d = depth + extension - kPly;
+    if (d >= kPly) {
       value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, d, ply + 1, 1);
       if (!SearchStopped(record) && value > a && extension < 0) {
-        value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+        value = -SearchInteriorNode(record, -b, -a, wtm ^ 1, depth - kPly, ply + 1, 1);
       }
     } else {
       value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
@@ -135,10 +135,10 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
     if (captures_only) {
       value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
-    } else if (d >= 4) {
+    } else if (d >= kPly) {
       value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, d, ply + 1, 1);
       if (!SearchStopped(record) && value > a && extension < 0) {
-        value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, depth - 4, ply + 1, 1);
+        value = -SearchInteriorNode(record, -a - 1, -a, wtm ^ 1, depth - kPly, ply + 1, 1);
       }
     } else {
       value = -CaptureSearch(record, -a - 1, -a, wtm ^ 1, ply + 1);
@@ -154,21 +154,21 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
 }
 
 int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
-  // 1. Count and poll.
+  // Count and poll.
   ++record->node_count;
   if (record->thread_id == 0 && PollInputAndClock(record, ply)) return 0;
 
-  // 2. Ply limit.
+  // Ply limit.
   if (ply >= kSearchPlyLimit) return beta;
 
-  // 3. Draw by repetition or the fifty-move rule.
+  // Draw by repetition or the fifty-move rule.
   if (DetectRepetitionDraw(record, ply, wtm)) {
     const int value = shared->draw_score[wtm];
     if (value < beta) WriteOneMoveLine(record, ply, 0);
     return value;
   }
 
-  // 4. Transposition table.
+  // Transposition table.
   int mate_threat = 0;
   switch (ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat)) {
     case ProbeFailHigh:
@@ -188,7 +188,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       break;
   }
 
-  // 5. Endgame tables.
+  // Endgame tables.
   if (MayProbeTables(record, ply)) {
     ++record->egtb_probes;
     int32_t value = 0;
@@ -207,7 +207,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     }
   }
 
-  // 6. Prepare. A node without room for its moves below the notation
+  // Prepare. A node without room for its moves below the notation
   // scratch of the move list (never seen in practice) is resolved by the
   // capture search, which then stands pat.
   record->in_check[ply + 1] = 0;
@@ -216,11 +216,11 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   const int entry_alpha = alpha;
   const int units = record->pos.piece_count[wtm][0];
 
-  // 7. Null move: pass, and see whether the opponent still cannot reach beta.
-  if (do_null && !record->in_check[ply] && units != 0 && (units > 9 || depth < 28)) {
+  // Null move: pass, and see whether the opponent still cannot reach beta.
+  if (do_null && !record->in_check[ply] && units != 0 && (units > 9 || depth < PliesToDepth(7))) {
     record->current_move[ply] = 0;
     record->current_phase[ply] = 0;
-    const int reduction = (depth > 24 && units > 9) ? null_max : null_min;
+    const int reduction = NullMoveReduction(depth, units);
     PlyStatus& next = record->ply_status[ply + 1];
     next = record->ply_status[ply];
     next.fifty_count = 0;
@@ -230,7 +230,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       next.ep_square = 0;
     }
     int value;
-    if (depth - reduction >= 4) {
+    if (depth - reduction >= kPly) {
       value = -SearchInteriorNode(record, -beta, -beta + 1, wtm ^ 1, depth - reduction, ply + 1, 0);
     } else {
       value = -CaptureSearch(record, -beta, -beta + 1, wtm ^ 1, ply + 1);
@@ -242,21 +242,21 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       return value;
     }
     // The side to move would be mated two plies below this node.
-    if (value == ply - 32766) mate_threat = 1;
+    if (value == MatedIn(ply + 2)) mate_threat = 1;
   }
 
-  // 8.
+  // Move selection starts with the hash move.
   record->next_status[ply].phase = PHASE_HASH_MOVE;
 
-  // 9. Internal iterative deepening on the principal variation.
+  // Internal iterative deepening on the principal variation.
   const bool root_window = (ply & 1) ? (alpha == shared->root_lower && beta == shared->root_upper)
                                      : (alpha == -shared->root_upper && beta == -shared->root_lower);
-  if (record->hash_move[ply] == 0 && do_null && depth >= 12 && root_window) {
+  if (record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) && root_window) {
     record->current_move[ply] = 0;
-    int value = SearchInteriorNode(record, alpha, beta, wtm, depth - 8, ply, 1);
+    int value = SearchInteriorNode(record, alpha, beta, wtm, depth - PliesToDepth(2), ply, 1);
     if (SearchStopped(record)) return 0;
     if (value <= alpha) {
-      value = SearchInteriorNode(record, -MATE, beta, wtm, depth - 8, ply, 1);
+      value = SearchInteriorNode(record, -MATE, beta, wtm, depth - PliesToDepth(2), ply, 1);
       if (SearchStopped(record)) return 0;
     }
     if (value >= beta) {
@@ -268,11 +268,11 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     record->next_status[ply].phase = PHASE_HASH_MOVE;
   }
 
-  // 10. Move loop.
+  // Move loop.
   const int in_check = record->in_check[ply];
   int moves_searched = 0;
   for (;;) {
-    // 10.1-10.2. Select and make; a move that leaves the own king attacked is skipped.
+    // Select and make; a move that leaves the own king attacked is skipped.
     const int phase = in_check ? SelectNextEvasion(record, ply, wtm) : SelectNextMove(record, ply, wtm);
     record->current_phase[ply] = static_cast<int8_t>(phase);
     if (phase == 0) break;
@@ -295,7 +295,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       return 0;
     }
 
-    // 10.8. Use the value.
+    // Use the value.
     if (value >= b) {
       RecordKillerMove(record, ply, move);
       RetractMove(record, ply, move, wtm);
@@ -307,10 +307,10 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     if (value > a) alpha = value;
     ++moves_searched;
 
-    // 10.9.
+    // Take the move back.
     RetractMove(record, ply, move, wtm);
     if (SearchStopped(record)) return 0;
-    // 10.10. Offer the rest of the node to idle threads: only with depth
+    // Offer the rest of the node to idle threads: only with depth
     // enough for its distance from the root.
     if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply)) {
       record->alpha = alpha;
@@ -338,7 +338,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     }
   }
 
-  // 12. No legal move: checkmate or stalemate.
+  // No legal move: checkmate or stalemate.
   if (moves_searched == 0) {
     const int value = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)
                           ? ply - MATE
@@ -348,7 +348,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     return value;
   }
 
-  // 13. End: an upper bound, or the exact value with the line backed up.
+  // End: an upper bound, or the exact value with the line backed up.
   if (alpha == entry_alpha) {
     StoreTransTable(record, ply, depth, wtm, kTransUpper, alpha, mate_threat);
     return alpha;

@@ -181,8 +181,8 @@ int SelectNextEvasion(SearchRecord* record, int ply, int wtm) {
       return TakeRemaining(record, ply);
 
     default:
-      std::printf("oops!  next_status.phase is bad! [evasion %d]\n", status.phase);
-      std::fflush(stdout);
+      PrintConsole("oops!  next_status.phase is bad! [evasion %d]\n", status.phase);
+      FlushConsole();
       return 0;
   }
 }

@@ -12,6 +12,7 @@
 #include "records/shared.h"
 #include "base/text_forms.h"
 #include "records/search_record.h"
+#include "base/output.h"
 
 namespace {
 
@@ -37,42 +38,42 @@ void ShowRootProgress(SearchRecord* owner, SearchRecord* searcher, int wtm, int 
   const int now = ClockCentiseconds();
   shared->end_time = now;
   const uint32_t elapsed = static_cast<uint32_t>(ElapsedCentiseconds(shared->start_time, now));
-  std::printf(shared->pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
+  PrintConsole(shared->pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
               static_cast<int>(shared->iteration_number), FormatTimeWide(elapsed), searcher->root_progress_text);
   const int flags = shared->display_flags;
   if ((flags & DISPLAY_MOVES) && (flags & DISPLAY_MOVENUM)) {
-    std::printf("%d. ", shared->move_number);
-    if (wtm != 1) std::printf("... ");
+    PrintConsole("%d. ", shared->move_number);
+    if (wtm != 1) PrintConsole("... ");
   }
   const char* text = MoveToSan(owner, 1, wtm, owner->current_move[1]);
   std::snprintf(searcher->root_move_text, sizeof searcher->root_move_text, "%-8s", text);
   const uint64_t divisor = elapsed < 2 ? 1 : elapsed;
   const uint64_t rate = owner->node_count * 100 / divisor;
   shared->nodes_per_second = rate > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
-  std::printf("%s", searcher->root_move_text);
-  std::printf("(%snps)             \r", FormatKiloMega(static_cast<uint32_t>(shared->nodes_per_second)));
-  std::fflush(stdout);
+  PrintConsole("%s", searcher->root_move_text);
+  PrintConsole("(%snps)             \r", FormatKiloMega(static_cast<uint32_t>(shared->nodes_per_second)));
+  FlushConsole();
   SpinUnlock(shared->lock_io);
 }
 
 }  // namespace
 
 int PickNextRootMove(SearchRecord* owner, SearchRecord* searcher, int wtm) {
-  // 1. Time.
+  // Time.
   shared->stop_on_time += ShouldStopForTime(owner, 1);
   if (shared->stop_on_time != 0) return 0;
 
-  // 2. A single legal move needs no deep search.
+  // A single legal move needs no deep search.
   if (!annotate_mode && !shared->pondering && !shared->book_search && shared->root_count == 1 &&
       shared->iteration_number >= 5) {
     shared->stop_now = 1;
     return 0;
   }
 
-  // 3.
+  // While the first move's fail low is unresolved, no other move is handed out.
   if (FirstMoveFailedLow()) return 0;
 
-  // 4. The first untaken entry; "search <move>" passes over every other move.
+  // The first untaken entry; "search <move>" passes over every other move.
   int index = 0;
   for (; index < shared->root_count; ++index) {
     RootMoveEntry& entry = shared->root_list[index];
@@ -85,24 +86,24 @@ int PickNextRootMove(SearchRecord* owner, SearchRecord* searcher, int wtm) {
   }
   if (index >= shared->root_count) return 0;
 
-  // 5.
+  // Hand the entry out.
   RootMoveEntry& picked = shared->root_list[index];
   owner->current_move[1] = picked.move;
   owner->root_move_index = index;
   picked.status |= TAKEN;
 
-  // 6.
+  // The one-line progress display.
   if (static_cast<uint64_t>(static_cast<uint32_t>(shared->noise_level)) < owner->node_count &&
       (shared->display_flags & DISPLAY_MOVES)) {
     ShowRootProgress(owner, searcher, wtm, index);
   }
 
-  // 7.
+  // Tell the root search whether the move may be reduced.
   return (picked.status & MAY_REDUCE) ? 8 : 1;
 }
 
 void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_on_board) {
-  // 1-3.
+  // Whether output may now rise above the noise level.
   if (shared->output_above_noise != 1 &&
       static_cast<uint64_t>(static_cast<uint32_t>(shared->noise_level)) < record->node_count) {
     shared->output_above_noise = 1;
@@ -114,7 +115,7 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
   PvLine& line = record->pv[1];
 
   if (move_on_board) {
-    // 4. The improving move goes to the front; the easy-move verdict is void.
+    // The improving move goes to the front; the easy-move verdict is void.
     // Under the root record's lock: while the root is split, other threads
     // pick moves and write node counts in the same list.
     const Move move = record->current_move[1];
@@ -135,7 +136,7 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
     line.depth = static_cast<uint8_t>(shared->iteration_number.load());
   }
 
-  // 5-6.
+  // The time, then the improved line or the fail high shown.
   const int now = ClockCentiseconds();
   shared->end_time = now;
   const int elapsed = ElapsedCentiseconds(shared->start_time, now);
@@ -155,7 +156,7 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
     line.end_kind = 0;
   }
 
-  // 7. The driver always finds the current best line in its own record.
+  // The driver always finds the current best line in its own record.
   record->pv[0] = line;
   RootRecord()->pv[0] = line;
 }

@@ -16,27 +16,27 @@ namespace {
 // A root child: the interior search at ply 2, or the capture search when
 // less than a ply is left.
 inline int SearchChild(SearchRecord* record, int alpha, int beta, int wtm, int depth) {
-  return depth >= 4 ? -SearchInteriorNode(record, -beta, -alpha, wtm ^ 1, depth, 2, 1)
+  return depth >= kPly ? -SearchInteriorNode(record, -beta, -alpha, wtm ^ 1, depth, 2, 1)
                     : -CaptureSearch(record, -beta, -alpha, wtm ^ 1, 2);
 }
 
 }  // namespace
 
 int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth) {
-  // 1.
+  // Check at the root.
   const int in_check = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
   record->in_check[1] = static_cast<int8_t>(in_check);
   bool no_move_yet = true;
 
   for (;;) {
-    // 2-3. Root moves are legal: no test after making one.
+    // Root moves are legal: no test after making one.
     const int phase = PickNextRootMove(record, record, wtm);
     record->current_phase[1] = static_cast<int8_t>(phase);
     if (phase == 0) break;
     const Move move = record->current_move[1];
     ApplyMove(record, 1, move, wtm);
 
-    // 4. Extensions, capped at one ply; no fading and no mate threat here.
+    // Extensions, capped at one ply; no fading and no mate threat here.
     int extension = 0;
     if (IsSquareAttackedBy(record, record->pos.king_square[wtm ^ 1], wtm)) {
       record->in_check[2] = 1;
@@ -49,9 +49,9 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
       extension += extension_onerep;
       ++record->one_reply_extensions;
     }
-    if (extension > 4) extension = 4;
+    if (extension > kPly) extension = kPly;
 
-    // 5. Late-move reduction of a move the list allows to be reduced.
+    // Late-move reduction of a move the list allows to be reduced.
     if (extension == 0 && phase == PHASE_REMAINING) {
       ++record->reductions_tried;
       if (MayReduceMove(record, wtm, depth, in_check, move)) {
@@ -60,7 +60,7 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
       }
     }
 
-    // 6. Search the move.
+    // Search the move.
     const uint64_t nodes_before = record->node_count;
     const int d = depth + extension - 4;
     int value;
@@ -70,14 +70,14 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
     } else {
       value = SearchChild(record, alpha, alpha + 1, wtm, d);
       if (!shared->stop_now && value > alpha && extension < 0) {
-        value = SearchChild(record, alpha, alpha + 1, wtm, depth - 4);
+        value = SearchChild(record, alpha, alpha + 1, wtm, depth - kPly);
       }
       if (!shared->stop_now && value > alpha && value < beta) {
         value = SearchChild(record, alpha, beta, wtm, depth + (extension - 4 > -4 ? extension - 4 : -4));
       }
     }
 
-    // 7. Bookkeeping.
+    // Bookkeeping.
     if (!shared->stop_now) {
       shared->root_list[record->root_move_index].nodes = record->node_count - nodes_before;
       if (value > alpha) {
@@ -93,10 +93,10 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
       shared->root_best = alpha;
     }
 
-    // 8.
+    // Take the move back.
     RetractMove(record, 1, move, wtm);
     if (shared->stop_now) return 0;
-    // 9. Offer the remaining root moves to idle threads.
+    // Offer the remaining root moves to idle threads.
     if (shared->smproot && shared->idle_threads > 0 && RootSplitPermitted()) {
       record->alpha = alpha;
       record->value = alpha;
@@ -121,10 +121,10 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
   }
 
-  // 11.
+  // A stopped search returns no value.
   if (shared->stop_now || shared->stop_on_time != 0) return 0;
 
-  // 12. No root move was searched: mate or stalemate.
+  // No root move was searched: mate or stalemate.
   if (no_move_yet) {
     const int value = in_check ? 1 - MATE : static_cast<int>(shared->draw_score[wtm]);
     if (alpha <= value && value < beta) {
@@ -136,7 +136,7 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
     return value;
   }
 
-  // 13.
+  // The best root move is the killer of ply 1.
   RecordKillerMove(record, 1, record->pv[1].path[1]);
   return alpha;
 }

@@ -7,12 +7,19 @@
 #include <cstdint>
 
 #include "records/relaxed.h"
+#include "records/types.h"
 
 extern Relaxed<int32_t> extension_check;   // a move that gives check (initial 4)
 extern Relaxed<int32_t> extension_onerep;  // the only reply to a check (initial 3)
 extern Relaxed<int32_t> extension_mate;    // every move when the null move showed a mate threat (initial 3)
 extern Relaxed<int32_t> null_min;          // null-move reduction (initial 12)
 extern Relaxed<int32_t> null_max;          // null-move reduction deep in the middle game (initial 16)
+// The null move's reduction at `depth` for a side with `units` of non-pawn
+// material: larger deep in the middle game. The transposition table uses the
+// same rule to tell whether a stored bound already refutes the null move.
+inline int NullMoveReduction(int depth, int units) {
+  return (depth > PliesToDepth(6) && units > 9) ? null_max : null_min;
+}
 extern Relaxed<int32_t> reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
 extern Relaxed<int32_t> reduce_value;      // late-move reduction (initial 4)
 

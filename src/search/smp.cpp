@@ -150,7 +150,7 @@ void PrepareMainThreadBlocks() {
 }
 
 int TrySplitSearch(SearchRecord* record) {
-  // 1-2.
+  // Split only when some ready thread is idle and the node is still wanted.
   SpinLock(shared->lock_smp);
   const int threads = ThreadCount();
   bool any_idle = false;
@@ -160,7 +160,7 @@ int TrySplitSearch(SearchRecord* record) {
     return 0;
   }
 
-  // 3-5. The splitting thread is available for its own split point.
+  // The splitting thread is available for its own split point.
   ++shared->smp_splits;
   const int own = record->thread_id;
   shared->thread_work[own] = kNoWork;
@@ -179,26 +179,26 @@ int TrySplitSearch(SearchRecord* record) {
   }
   record->split_value = record->value;
 
-  // 6.
+  // No block could be taken: the node is searched alone.
   if (taken == 0) {
     shared->thread_work[own] = record;
     SpinUnlock(shared->lock_smp);
     return 0;
   }
 
-  // 7. Each thread learns of its block last, still under the lock.
+  // Each thread learns of its block last, still under the lock.
   for (int t = 0; t < threads; ++t) {
     if (record->workers[t] != nullptr) shared->thread_work[t] = record->workers[t];
   }
   SpinUnlock(shared->lock_smp);
 
-  // 8.
+  // Work on the split point until every block working for it is merged.
   HelperIdleLoop(own, record);
   return 1;
 }
 
 SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
-  // 1-2.
+  // A free block of thread t, else of any ready thread.
   SearchRecord* block = FreeBlockOf(t);
   if (block == nullptr) {
     ++block_warning_count;
@@ -211,11 +211,11 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
     }
   }
 
-  // 3.
+  // The high-water mark of blocks in use.
   const int used = CountBlocksInUse();
   if (used > shared->max_blocks_used) shared->max_blocks_used = used;
 
-  // 4.
+  // Fill it from the parent.
   FillBlock(block, parent);
   return block;
 }
@@ -288,7 +288,7 @@ void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int la
     }
     if (first_ply > 1) break;
   }
-  std::printf("%s\n", line);
+  PrintConsole("%s\n", line);
   if (first_ply == 1 && block->worker_count != 0) {
     for (int t = 0; t < ThreadCount(); ++t) {
       if (block->workers[t] != nullptr) PrintSplitTreeStatus(block->workers[t], block->ply + 1, child_indent, last_ply);

@@ -12,7 +12,7 @@
 TransBucket* trans_table = nullptr;
 uint64_t trans_bucket_count = 0;
 uint64_t trans_mask = 0;
-// trans_log2 is defined with the driver's hash-size settings (driver/globals.cpp).
+// trans_log2 is defined with the driver's hash-size settings (records/globals.cpp).
 int32_t last_trojan_check = 0;
 
 namespace {
@@ -119,7 +119,7 @@ int ProbeTransTable(SearchRecord* record, int ply, int depth, int wtm, int* alph
   record->hash_move[ply] = 0;
   int result = ProbeNone;
   const int units = record->pos.piece_count[wtm][0];
-  const int null_depth = depth - ((depth > 24 && units > 9) ? null_max : null_min);
+  const int null_depth = depth - NullMoveReduction(depth, units);
   const uint64_t key = TransKey(record, wtm);
   TransBucket* bucket = TransBucketOf(key);
   const int age = shared->hash_age;

@@ -66,7 +66,7 @@ inline constexpr uint64_t ComposeEntryData(int age, int type, int threat, uint32
 extern TransBucket* trans_table;
 extern uint64_t trans_bucket_count;  // a power of two
 extern uint64_t trans_mask;          // trans_bucket_count - 1
-extern int32_t trans_log2;           // log2 of trans_bucket_count (defined in driver/globals.cpp)
+extern int32_t trans_log2;           // log2 of trans_bucket_count (defined in records/globals.cpp)
 // trojan_check of the previous CheckTrojanAndClearHash call.
 extern int32_t last_trojan_check;
 
