@@ -34,7 +34,7 @@ int32_t LearnToCentipawns(float learn, int wtm) {
 int32_t LargestUnrejectedCount(const BookCandidate* c, int n) {
   int32_t largest = -999999;
   for (int i = 0; i < n; i++)
-    if ((c[i].flags & kBookFlagDubious) == 0 && c[i].count > largest) largest = c[i].count;
+    if ((c[i].flags & BOOK_FLAG_DUBIOUS) == 0 && c[i].count > largest) largest = c[i].count;
   return largest;
 }
 
@@ -43,18 +43,18 @@ void ScreenCandidates(BookCandidate* c, int n, int32_t count_max, int wtm, int32
   for (int i = 0; i < n; i++) {
     BookCandidate& m = c[i];
     const bool protect = m.percent != 0 || AnnotatedGood(m);
-    if (!protect && m.learn <= kRejectLearn) m.flags |= kBookFlagDubious;
-    if (!protect && (m.flags & won) == 0) m.flags |= kBookFlagDubious;
-    if (!protect && book_random != 0 && m.count < count_max / kRareDivisor) m.flags |= kBookFlagDubious;
-    if (m.learn >= kPreferLearn && !AnnotatedBad(m)) m.flags |= kBookFlagGood;
-    if (m.percent != 0) m.flags |= kBookFlagGood;
+    if (!protect && m.learn <= kRejectLearn) m.flags |= BOOK_FLAG_DUBIOUS;
+    if (!protect && (m.flags & won) == 0) m.flags |= BOOK_FLAG_DUBIOUS;
+    if (!protect && book_random != 0 && m.count < count_max / kRareDivisor) m.flags |= BOOK_FLAG_DUBIOUS;
+    if (m.learn >= kPreferLearn && !AnnotatedBad(m)) m.flags |= BOOK_FLAG_GOOD;
+    if (m.percent != 0) m.flags |= BOOK_FLAG_GOOD;
   }
 }
 
 BookRange UnrejectedRange(const BookCandidate* c, int n) {
   BookRange r;
   for (int i = 0; i < n; i++) {
-    if (c[i].flags & kBookFlagDubious) continue;
+    if (c[i].flags & BOOK_FLAG_DUBIOUS) continue;
     if (c[i].learn < r.learn_min) r.learn_min = c[i].learn;
     if (c[i].learn > r.learn_max) r.learn_max = c[i].learn;
     if (c[i].score < r.score_min) r.score_min = c[i].score;
@@ -144,19 +144,19 @@ int KeepSharing(BookCandidate* c, int n, int32_t bits) {
 int NarrowByAnnotation(BookCandidate* c, int n, int32_t accept_mask, bool puzzling, bool* by_good) {
   *by_good = false;
   if (puzzling) return n;
-  for (const int32_t bit : {kBookFlagBrilliant, kBookFlagGood}) {
+  for (const int32_t bit : {BOOK_FLAG_BRILLIANT, BOOK_FLAG_GOOD}) {
     if ((accept_mask & bit) != 0 && AnyShares(c, n, bit)) {
       *by_good = true;
       return KeepSharing(c, n, bit);
     }
   }
-  if ((accept_mask & kBookFlagEven) != 0 && AnyShares(c, n, kBookFlagEven)) return KeepSharing(c, n, kBookFlagEven);
+  if ((accept_mask & BOOK_FLAG_EVEN) != 0 && AnyShares(c, n, BOOK_FLAG_EVEN)) return KeepSharing(c, n, BOOK_FLAG_EVEN);
   return KeepSharing(c, n, accept_mask);
 }
 
 int ConsideredCount(const BookCandidate* c, int n, int32_t width) {
   int preferred = 0;
-  for (int i = 0; i < n; i++) preferred += (c[i].flags & kBookFlagGood) != 0;
+  for (int i = 0; i < n; i++) preferred += (c[i].flags & BOOK_FLAG_GOOD) != 0;
   int considered = width < n ? width : n;
   if (considered < preferred) considered = preferred;
   return considered > 0 ? considered : 0;

@@ -9,23 +9,16 @@
 #include <cstdint>
 
 #include "board/san_write.h"
+#include "book/book_file.h"
 #include "records/types.h"
 
-constexpr int kMaxBookCandidates = 200;
+constexpr int kMaxBookCandidates = kBookStartMoves;
 
-// Flag bits of a book record that the choice reads (the upper byte of its
-// status word); "?" and "!" double as the chooser's reject and prefer marks.
-constexpr int32_t kBookFlagBlunder = 1;     // "??"
-constexpr int32_t kBookFlagDubious = 2;     // "?": rejected
-constexpr int32_t kBookFlagEven = 4;        // "="
-constexpr int32_t kBookFlagGood = 8;        // "!": preferred
-constexpr int32_t kBookFlagBrilliant = 16;  // "!!"
-constexpr int32_t kBookFlagBlackWon = 32;
-constexpr int32_t kBookFlagDrawn = 64;
-constexpr int32_t kBookFlagWhiteWon = 128;
+// The annotation bits of the flag byte; "?" and "!" double as the chooser's
+// reject and prefer marks.
 constexpr int32_t kBookAnnotationBits = 31;
-constexpr int32_t kBookGoodBits = kBookFlagGood | kBookFlagBrilliant;
-constexpr int32_t kBookBadBits = kBookFlagBlunder | kBookFlagDubious;
+constexpr int32_t kBookGoodBits = BOOK_FLAG_GOOD | BOOK_FLAG_BRILLIANT;
+constexpr int32_t kBookBadBits = BOOK_FLAG_BLUNDER | BOOK_FLAG_DUBIOUS;
 
 // One root move the books know.
 struct BookCandidate {
@@ -61,7 +54,7 @@ struct BookRange {
 inline bool AnnotatedGood(const BookCandidate& c) { return (c.flags & kBookGoodBits) != 0; }
 inline bool AnnotatedBad(const BookCandidate& c) { return (c.flags & kBookBadBits) != 0; }
 // The result flag of the side that makes the move (1 White, 0 Black).
-inline int32_t MoverWonFlag(int wtm) { return wtm ? kBookFlagWhiteWon : kBookFlagBlackWon; }
+inline int32_t MoverWonFlag(int wtm) { return wtm ? BOOK_FLAG_WHITE_WON : BOOK_FLAG_BLACK_WON; }
 
 // A stored learned value (pawns, White's view) as centipawns from the
 // mover's view, rounded half to even.

@@ -50,7 +50,7 @@ void WriteShares(float v) {
   for (int i = 0; i < book_learn_count; i++) {
     LearnRecordSlot slot;
     if (!FindLearnRecord(book_file, book_learn_offsets[i], book_learn_keys[i], &slot)) continue;
-    WriteLearnValue(book_file, slot, AverageLearn(slot.learn, shares[i]));
+    WriteLearnValue(book_file, slot, AverageLearn(slot.record.learn, shares[i]));
   }
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "book/book_choice.h"
-#include "book/book_fixture.h"
+#include "book/book_test_helpers.h"
 
 namespace {
 
-constexpr int32_t kWhiteWon = kBookFlagWhiteWon;
+constexpr int32_t kWhiteWon = BOOK_FLAG_WHITE_WON;
 
 BookCandidate Candidate(int32_t flags, int32_t count, int32_t learn = 0, int32_t score = 0, int32_t percent = 0,
                         float sortv = 0.0f) {
@@ -31,11 +31,11 @@ TEST(BookChoiceTest, LearnedValuesBecomeMoverCentipawnsRoundedHalfToEven) {
 }
 
 TEST(BookChoiceTest, LargestCountIgnoresRejectedCandidates) {
-  std::vector<BookCandidate> c{Candidate(kWhiteWon, 40), Candidate(kWhiteWon | kBookFlagDubious, 90),
+  std::vector<BookCandidate> c{Candidate(kWhiteWon, 40), Candidate(kWhiteWon | BOOK_FLAG_DUBIOUS, 90),
                                Candidate(kWhiteWon, 7)};
   EXPECT_EQ(LargestUnrejectedCount(c.data(), 3), 40);
-  c[0].flags |= kBookFlagDubious;
-  c[2].flags |= kBookFlagDubious;
+  c[0].flags |= BOOK_FLAG_DUBIOUS;
+  c[2].flags |= BOOK_FLAG_DUBIOUS;
   EXPECT_EQ(LargestUnrejectedCount(c.data(), 3), -999999);
 }
 
@@ -53,30 +53,30 @@ TEST(BookChoiceTest, ScreeningRejectsAndPrefersByTheRulesInOrder) {
       {"learned -0.80 is rejected", Candidate(kWhiteWon, 50, -80), 1, 1, true, false},
       {"learned -0.79 stays", Candidate(kWhiteWon, 50, -79), 1, 1, false, false},
       {"learned -0.80 with a start-book percent stays", Candidate(kWhiteWon, 50, -80, 0, 10), 1, 1, false, true},
-      {"learned -0.80 annotated ! stays", Candidate(kWhiteWon | kBookFlagGood, 50, -80), 1, 1, false, true},
-      {"no win for the mover is rejected", Candidate(kBookFlagBlackWon | kBookFlagDrawn, 50), 1, 1, true, false},
-      {"a Black mover needs the Black win", Candidate(kBookFlagBlackWon, 50), 0, 1, false, false},
-      {"no win but annotated !! stays", Candidate(kBookFlagBrilliant, 50), 1, 1, false, false},
+      {"learned -0.80 annotated ! stays", Candidate(kWhiteWon | BOOK_FLAG_GOOD, 50, -80), 1, 1, false, true},
+      {"no win for the mover is rejected", Candidate(BOOK_FLAG_BLACK_WON | BOOK_FLAG_DRAWN, 50), 1, 1, true, false},
+      {"a Black mover needs the Black win", Candidate(BOOK_FLAG_BLACK_WON, 50), 0, 1, false, false},
+      {"no win but annotated !! stays", Candidate(BOOK_FLAG_BRILLIANT, 50), 1, 1, false, false},
       {"9 of 100 in random mode is rejected", Candidate(kWhiteWon, 9), 1, 1, true, false},
       {"10 of 100 in random mode stays", Candidate(kWhiteWon, 10), 1, 1, false, false},
       {"9 of 100 with the book searched stays", Candidate(kWhiteWon, 9), 1, 0, false, false},
       {"learned one pawn is preferred", Candidate(kWhiteWon, 50, 100), 1, 1, false, true},
-      {"learned one pawn but ? is not preferred", Candidate(kWhiteWon | kBookFlagDubious, 50, 100), 1, 1, true,
+      {"learned one pawn but ? is not preferred", Candidate(kWhiteWon | BOOK_FLAG_DUBIOUS, 50, 100), 1, 1, true,
        false},
-      {"learned one pawn but rejected for no win", Candidate(kBookFlagDrawn, 50, 100), 1, 1, true, false},
+      {"learned one pawn but rejected for no win", Candidate(BOOK_FLAG_DRAWN, 50, 100), 1, 1, true, false},
       {"a start-book percent is preferred", Candidate(0, 0, 0, 0, 40), 1, 1, false, true},
   };
   for (const ScreenCase& t : cases) {
     BookCandidate c = t.candidate;
     ScreenCandidates(&c, 1, 100, t.wtm, t.book_random);
-    EXPECT_EQ((c.flags & kBookFlagDubious) != 0, t.rejected) << t.what;
-    EXPECT_EQ((c.flags & kBookFlagGood) != 0, t.preferred) << t.what;
+    EXPECT_EQ((c.flags & BOOK_FLAG_DUBIOUS) != 0, t.rejected) << t.what;
+    EXPECT_EQ((c.flags & BOOK_FLAG_GOOD) != 0, t.preferred) << t.what;
   }
 }
 
 TEST(BookChoiceTest, RangeCoversOnlyUnrejectedCandidates) {
   std::vector<BookCandidate> c{Candidate(0, 1, -300, 500), Candidate(0, 1, 20, -10), Candidate(0, 1, 60, 30)};
-  c[0].flags = kBookFlagDubious;
+  c[0].flags = BOOK_FLAG_DUBIOUS;
   const BookRange r = UnrejectedRange(c.data(), 3);
   EXPECT_EQ(r.learn_min, 20);
   EXPECT_EQ(r.learn_max, 60);
@@ -112,14 +112,14 @@ TEST(BookChoiceTest, SortValueProductsAreFormedInDoublePrecision) {
 }
 
 TEST(BookChoiceTest, AnnotationBonusOnlyWhenSomeCandidateIsGood) {
-  std::vector<BookCandidate> none{Candidate(0, 1, 0, 0, 0, 10), Candidate(kBookFlagBlunder, 1, 0, 0, 0, 20)};
+  std::vector<BookCandidate> none{Candidate(0, 1, 0, 0, 0, 10), Candidate(BOOK_FLAG_BLUNDER, 1, 0, 0, 0, 20)};
   AddAnnotationBonus(none.data(), 2);
   EXPECT_EQ(none[0].sortv, 10);
   EXPECT_EQ(none[1].sortv, 20);
 
-  std::vector<BookCandidate> c{Candidate(kBookFlagGood, 1, 0, 0, 0, 10), Candidate(0, 1, 0, 0, 0, 20),
-                               Candidate(kBookFlagDubious, 1, 0, 0, 0, 30),
-                               Candidate(kBookFlagBrilliant | kBookFlagBlunder, 1, 0, 0, 0, 40)};
+  std::vector<BookCandidate> c{Candidate(BOOK_FLAG_GOOD, 1, 0, 0, 0, 10), Candidate(0, 1, 0, 0, 0, 20),
+                               Candidate(BOOK_FLAG_DUBIOUS, 1, 0, 0, 0, 30),
+                               Candidate(BOOK_FLAG_BRILLIANT | BOOK_FLAG_BLUNDER, 1, 0, 0, 0, 40)};
   AddAnnotationBonus(c.data(), 4);
   EXPECT_EQ(c[0].sortv, 12010);  // good and not bad
   EXPECT_EQ(c[1].sortv, 4020);   // not bad
@@ -137,15 +137,15 @@ TEST(BookChoiceTest, OrderIsPercentThenSortValueAndStable) {
 }
 
 TEST(BookChoiceTest, PlayableNarrowingKeepsStartBookMovesOrDropsBadOnesAndRounds) {
-  std::vector<BookCandidate> c{Candidate(0, 1, 0, 0, 0, 2.5f), Candidate(kBookFlagDubious, 2, 0, 0, 0, 3.5f),
-                               Candidate(kBookFlagBlunder, 3, 0, 0, 0, 1), Candidate(0, 4, 0, 0, 0, 3.5f)};
+  std::vector<BookCandidate> c{Candidate(0, 1, 0, 0, 0, 2.5f), Candidate(BOOK_FLAG_DUBIOUS, 2, 0, 0, 0, 3.5f),
+                               Candidate(BOOK_FLAG_BLUNDER, 3, 0, 0, 0, 1), Candidate(0, 4, 0, 0, 0, 3.5f)};
   ASSERT_EQ(NarrowToPlayable(c.data(), 4), 2);
   EXPECT_EQ(c[0].count, 1);
   EXPECT_EQ(c[0].sortv, 2.0f);  // ties go to even
   EXPECT_EQ(c[1].count, 4);
   EXPECT_EQ(c[1].sortv, 4.0f);
 
-  std::vector<BookCandidate> start{Candidate(kBookFlagDubious, 1, 0, 0, 20), Candidate(0, 2),
+  std::vector<BookCandidate> start{Candidate(BOOK_FLAG_DUBIOUS, 1, 0, 0, 20), Candidate(0, 2),
                                    Candidate(0, 3, 0, 0, 5)};
   ASSERT_EQ(NarrowToPlayable(start.data(), 3), 2);
   EXPECT_EQ(start[0].count, 1);
@@ -161,14 +161,14 @@ struct NarrowCase {
 };
 
 TEST(BookChoiceTest, AnnotationNarrowingTakesTheFirstStepThatKeepsACandidate) {
-  const std::vector<BookCandidate> list{Candidate(kBookFlagBrilliant, 1), Candidate(kBookFlagGood, 2),
-                                        Candidate(kBookFlagEven, 3), Candidate(kWhiteWon, 4), Candidate(0, 5)};
+  const std::vector<BookCandidate> list{Candidate(BOOK_FLAG_BRILLIANT, 1), Candidate(BOOK_FLAG_GOOD, 2),
+                                        Candidate(BOOK_FLAG_EVEN, 3), Candidate(kWhiteWon, 4), Candidate(0, 5)};
   const NarrowCase cases[] = {
       {"!! first", -4, false, {1}, true},
-      {"! without !! in the mask", -4 & ~kBookFlagBrilliant, false, {2}, true},
-      {"= without ! or !!", kBookFlagEven | kWhiteWon, false, {3}, false},
+      {"! without !! in the mask", -4 & ~BOOK_FLAG_BRILLIANT, false, {2}, true},
+      {"= without ! or !!", BOOK_FLAG_EVEN | kWhiteWon, false, {3}, false},
       {"any shared bit", kWhiteWon, false, {4}, false},
-      {"nothing shared keeps all", kBookFlagDrawn, false, {1, 2, 3, 4, 5}, false},
+      {"nothing shared keeps all", BOOK_FLAG_DRAWN, false, {1, 2, 3, 4, 5}, false},
       {"puzzling keeps all", -4, true, {1, 2, 3, 4, 5}, false},
   };
   for (const NarrowCase& t : cases) {
@@ -183,7 +183,7 @@ TEST(BookChoiceTest, AnnotationNarrowingTakesTheFirstStepThatKeepsACandidate) {
 }
 
 TEST(BookChoiceTest, WidthKeepsEveryPreferredCandidateAndZeroMeansNone) {
-  const std::vector<BookCandidate> c{Candidate(kBookFlagGood, 1), Candidate(kBookFlagGood, 2), Candidate(0, 3)};
+  const std::vector<BookCandidate> c{Candidate(BOOK_FLAG_GOOD, 1), Candidate(BOOK_FLAG_GOOD, 2), Candidate(0, 3)};
   EXPECT_EQ(ConsideredCount(c.data(), 3, 1), 2);
   EXPECT_EQ(ConsideredCount(c.data(), 3, 5), 3);
   EXPECT_EQ(ConsideredCount(c.data(), 3, 0), 2);

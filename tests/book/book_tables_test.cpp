@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_fixture.h"
+#include "book/book_test_helpers.h"
 #include "book/book_tables.h"
 #include "records/shared.h"
 #include "test_support.h"

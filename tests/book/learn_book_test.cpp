@@ -6,20 +6,18 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "book/book_fixture.h"
+#include "book/book_test_helpers.h"
 #include "book/learn.h"
 #include "book/learn_store.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,19 +27,15 @@ constexpr uint64_t kKeyA = 0x1234000000000011ull;
 constexpr uint64_t kKeyB = 0x1234000000000022ull;
 constexpr uint64_t kKeyC = 0x1235000000000033ull;
 constexpr uint64_t kKeyOther = 0x7ff0000000000044ull;
-constexpr uint32_t kWon = CraftStatus(128, 7);
+constexpr uint32_t kWon = StatusOf(BOOK_FLAG_WHITE_WON, 7);
 
-struct LearnBookTest : testing::Test {
+class LearnBookTest : public BookDirTest {
+ protected:
   void SetUp() override {
-    InitTestEnvironment();
-    dir = fs::temp_directory_path() /
-          ("tolvar-learn-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    path = (dir / "book.bin").string();
-    original = CraftBook({{kKeyA, kWon, 0.0f}, {kKeyB, kWon, 0.5f}, {kKeyC, kWon, 0.0f}, {kKeyOther, kWon, 0.0f}});
-    WriteWholeFile(path, original);
-    book_file = std::fopen(path.c_str(), "rb+");
+    BookDirTest::SetUp();
+    original = CraftBookOf({{kKeyA, kWon, 0.0f}, {kKeyB, kWon, 0.5f}, {kKeyC, kWon, 0.0f}, {kKeyOther, kWon, 0.0f}});
+    Write("book.bin", original);
+    book_file = std::fopen(Path("book.bin").c_str(), "rb+");
     ASSERT_NE(book_file, nullptr);
     book_read_only = 0;
     learning = 3;
@@ -53,19 +47,17 @@ struct LearnBookTest : testing::Test {
     book_learn_count = 0;
   }
   void TearDown() override {
-    if (book_file != nullptr) std::fclose(book_file);
-    book_file = nullptr;
     book_read_only = 0;
     learning = 7;
     shared->moves_since_book = 0;
     shared->display_flags = saved_flags;
     book_learn_count = 0;
     learn_write_observer = nullptr;
-    fs::remove_all(dir);
+    BookDirTest::TearDown();
   }
   // Records a book choice as the driver does after a book move.
   void Chose(uint64_t key, int32_t choices) {
-    book_learn_offsets[book_learn_count] = static_cast<int32_t>(CraftClusterOffset(original, key));
+    book_learn_offsets[book_learn_count] = static_cast<int32_t>(ClusterOffsetOf(original, key));
     book_learn_keys[book_learn_count] = key;
     book_learn_choices[book_learn_count] = choices;
     book_learn_count++;
@@ -87,12 +79,12 @@ struct LearnBookTest : testing::Test {
     return testing::internal::GetCapturedStdout();
   }
   float LearnOf(uint64_t key) {
-    const std::string now = ReadWholeFile(path);
-    return CraftLearnAt(now, CraftLearnOffset(now, key));
+    const std::string now = Read("book.bin");
+    return LearnAt(now, LearnOffsetOf(now, key));
   }
   // Byte offsets where the file now differs from the crafted one.
   std::vector<int64_t> ChangedBytes() {
-    const std::string now = ReadWholeFile(path);
+    const std::string now = Read("book.bin");
     std::vector<int64_t> changed;
     EXPECT_EQ(now.size(), original.size());
     for (size_t i = 0; i < now.size() && i < original.size(); i++)
@@ -101,14 +93,12 @@ struct LearnBookTest : testing::Test {
   }
   static bool WithinLearnField(const std::string& book, int64_t at, std::initializer_list<uint64_t> keys) {
     for (uint64_t key : keys) {
-      const int64_t field = CraftLearnOffset(book, key);
+      const int64_t field = LearnOffsetOf(book, key);
       if (at >= field && at < field + 4) return true;
     }
     return false;
   }
 
-  fs::path dir;
-  std::string path;
   std::string original;
   int32_t saved_flags = 0;
 };
@@ -187,7 +177,7 @@ TEST_F(LearnBookTest, AnEntryWhoseRecordIsGoneIsPassedOver) {
   book_learn_offsets[book_learn_count] = 0;  // no cluster in book.bin
   book_learn_keys[book_learn_count] = kKeyB;
   book_learn_choices[book_learn_count++] = 2;
-  book_learn_offsets[book_learn_count] = static_cast<int32_t>(CraftClusterOffset(original, kKeyA));
+  book_learn_offsets[book_learn_count] = static_cast<int32_t>(ClusterOffsetOf(original, kKeyA));
   book_learn_keys[book_learn_count] = 0x1234000000000099ull;  // not in its cluster any more
   book_learn_choices[book_learn_count++] = 2;
   book_learn_offsets[book_learn_count] = 131072 + 3;  // not a cluster start
