@@ -64,21 +64,21 @@ BookRange UnrejectedRange(const BookCandidate* c, int n) {
 }
 
 void ComputeSortValues(BookCandidate* c, int n, int32_t count_max, const BookRange& range,
-                       const BookChoiceSettings& settings) {
+                       const BookWeights& weights) {
   for (int i = 0; i < n; i++) {
     BookCandidate& m = c[i];
     const float frequency = static_cast<float>(m.count) / static_cast<float>(count_max + 1);
-    m.sortv = static_cast<float>(1.0 + Share(frequency, settings.freq_weight));
+    m.sortv = static_cast<float>(1.0 + Share(frequency, weights.frequency));
     if (range.learn_min < range.learn_max) {
       const float learned = static_cast<float>(m.learn - range.learn_min) /
                             static_cast<float>(range.learn_max - range.learn_min);
-      m.sortv = static_cast<float>(m.sortv + Share(learned, settings.learn_weight));
+      m.sortv = static_cast<float>(m.sortv + Share(learned, weights.learned));
     }
     if (range.score_min < range.score_max) {
       int32_t spread = range.score_max - range.score_min;
       if (spread < kScoreRangeFloor) spread = kScoreRangeFloor;
       const float scored = static_cast<float>(m.score - range.score_min) / static_cast<float>(spread);
-      m.sortv = static_cast<float>(m.sortv + Share(scored, settings.eval_weight));
+      m.sortv = static_cast<float>(m.sortv + Share(scored, weights.evaluation));
     }
   }
 }

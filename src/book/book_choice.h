@@ -33,14 +33,11 @@ struct BookCandidate {
   char text[kSanTextSize];  // the move in algebraic notation at the root
 };
 
-// The settings the choice reads.
-struct BookChoiceSettings {
-  int32_t random;       // 1 weighted random pick, 0 search the book moves
-  int32_t width;        // how many of the best candidates are considered
-  int32_t accept_mask;  // annotation narrowing
-  float freq_weight;
-  float eval_weight;
-  float learn_weight;
+// The weights of the sort value's three measures.
+struct BookWeights {
+  float frequency;
+  float evaluation;
+  float learned;
 };
 
 // Extremes of learn and score over the candidates not rejected.
@@ -71,7 +68,7 @@ BookRange UnrejectedRange(const BookCandidate* c, int n);
 
 // The sort value of every candidate from its count, learn and score.
 void ComputeSortValues(BookCandidate* c, int n, int32_t count_max, const BookRange& range,
-                       const BookChoiceSettings& settings);
+                       const BookWeights& weights);
 
 // When some candidate is annotated good: +8000 for each good one, +4000
 // for each one not annotated bad.

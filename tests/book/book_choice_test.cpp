@@ -19,7 +19,7 @@ BookCandidate Candidate(int32_t flags, int32_t count, int32_t learn = 0, int32_t
   return TestCandidate("", flags, count, learn, score, percent, sortv);
 }
 
-constexpr BookChoiceSettings kNormalWeights{1, 5, -4, 1.0f, 0.1f, 1.0f};
+constexpr BookWeights kNormalWeights{1.0f, 0.1f, 1.0f};
 
 TEST(BookChoiceTest, LearnedValuesBecomeMoverCentipawnsRoundedHalfToEven) {
   EXPECT_EQ(LearnToCentipawns(-0.80f, 1), -80);
@@ -104,8 +104,8 @@ TEST(BookChoiceTest, SortValueProductsAreFormedInDoublePrecision) {
   // 3 / 5 in single precision times 1000 times 0.2f, plus 1, kept in double
   // until stored: 121.00000762939453 (single-precision steps would give 121).
   BookCandidate c = Candidate(0, 3);
-  BookChoiceSettings match = kNormalWeights;
-  match.freq_weight = 0.2f;
+  BookWeights match = kNormalWeights;
+  match.frequency = 0.2f;
   ComputeSortValues(&c, 1, 4, BookRange{}, match);
   EXPECT_EQ(c.sortv, 121.00000762939453f);
   EXPECT_NE(c.sortv, 121.0f);
