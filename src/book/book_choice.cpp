@@ -20,6 +20,19 @@ constexpr float kNoWeightTotal = 1000.0f;
 constexpr int32_t kStartBookShareCap = 99;
 constexpr uint32_t kExtraDrawCycle = 13;
 
+// Rounds half to even into an integer; out-of-range values (a damaged book's
+// learned value, absurd weights) are clamped and NaN counts as 0, so no
+// conversion is undefined.
+int64_t RoundClamped(float value, int64_t limit) {
+  if (!(value == value)) return 0;
+  const float rounded = std::nearbyint(value);
+  if (rounded >= static_cast<float>(limit)) return limit;
+  if (rounded <= static_cast<float>(-limit)) return -limit;
+  return static_cast<int64_t>(rounded);
+}
+constexpr int64_t kLearnLimit = 999999;           // centipawns; far beyond any real learned value
+constexpr int64_t kWeightLimit = int64_t{1} << 60;  // the random pick's totals stay below this
+
 // The part of sortv one measure gives: quotient in single precision,
 // product in double.
 double Share(float quotient, float weight) { return static_cast<double>(quotient) * kSortScale * weight; }
@@ -27,7 +40,7 @@ double Share(float quotient, float weight) { return static_cast<double>(quotient
 }  // namespace
 
 int32_t LearnToCentipawns(float learn, int wtm) {
-  const int32_t centipawns = static_cast<int32_t>(std::nearbyint(learn * 100.0f));
+  const int32_t centipawns = static_cast<int32_t>(RoundClamped(learn * 100.0f, kLearnLimit));
   return wtm ? centipawns : -centipawns;
 }
 
@@ -187,12 +200,12 @@ int PickWeighted(const BookCandidate* c, int n, uint32_t r) {
   const bool by_percent = c[0].percent != 0;
   auto weight = [&](int i) { return by_percent ? c[i].sortv : c[i].sortv * c[i].sortv; };
   int64_t total = 0;
-  for (int i = 0; i < n; i++) total = static_cast<int64_t>(std::nearbyint(static_cast<float>(total) + weight(i)));
+  for (int i = 0; i < n; i++) total = RoundClamped(static_cast<float>(total) + weight(i), kWeightLimit);
   if (total < 1) total = 1;
   const int64_t drawn = static_cast<int32_t>(r);
   int64_t v = (drawn < 0 ? -drawn : drawn) % total;
   for (int i = 0; i < n; i++) {
-    v = static_cast<int64_t>(std::nearbyint(static_cast<float>(v) - weight(i)));
+    v = RoundClamped(static_cast<float>(v) - weight(i), kWeightLimit);
     if (v < 0) return i;
   }
   return n - 1;

@@ -95,7 +95,8 @@ int LearnShares(const int32_t* choices, int count, float v, float* shares) {
 }
 
 float AverageLearn(float old_value, float share) {
-  if (std::fabs(static_cast<double>(old_value)) < kNeverLearned) return share;
+  // A value that is no number (a damaged record) is replaced, never averaged.
+  if (!std::isfinite(old_value) || std::fabs(static_cast<double>(old_value)) < kNeverLearned) return share;
   return (share + old_value) * 0.5f;
 }
 

@@ -60,5 +60,5 @@ LearnTrend ChooseLearnTrend(const int32_t* values, const int32_t* depths, int m,
 int LearnShares(const int32_t* choices, int count, float v, float* shares);
 
 // A learned value averaged with a new share; a value below 0.0001 in
-// magnitude counts as never learned.
+// magnitude counts as never learned, and so does one that is not finite.
 float AverageLearn(float old_value, float share);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "book/book_choice.h"
@@ -28,6 +29,10 @@ TEST(BookChoiceTest, LearnedValuesBecomeMoverCentipawnsRoundedHalfToEven) {
   EXPECT_EQ(LearnToCentipawns(0.125f, 1), 12);  // 12.5 goes to the even 12
   EXPECT_EQ(LearnToCentipawns(0.375f, 1), 38);  // 37.5 goes to the even 38
   EXPECT_EQ(LearnToCentipawns(0.0f, 0), 0);
+  // A damaged record's value stays a number within range.
+  EXPECT_EQ(LearnToCentipawns(std::numeric_limits<float>::quiet_NaN(), 1), 0);
+  EXPECT_EQ(LearnToCentipawns(1e30f, 1), 999999);
+  EXPECT_EQ(LearnToCentipawns(-1e30f, 0), 999999);
 }
 
 TEST(BookChoiceTest, LargestCountIgnoresRejectedCandidates) {

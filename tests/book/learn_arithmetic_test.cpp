@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "book/learn.h"
@@ -79,6 +80,9 @@ TEST(LearnArithmeticTest, AveragingHalvesThePastUnlessNeverLearned) {
   EXPECT_EQ(AverageLearn(0.5f, 0.0f), 0.25f);
   EXPECT_EQ(AverageLearn(0.0f, 0.0f), 0.0f);
   EXPECT_EQ(AverageLearn(0.2f, 0.45f), (0.45f + 0.2f) * 0.5f);
+  // A damaged record's value is replaced, so no NaN is written back.
+  EXPECT_EQ(AverageLearn(std::numeric_limits<float>::quiet_NaN(), 0.3f), 0.3f);
+  EXPECT_EQ(AverageLearn(std::numeric_limits<float>::infinity(), -0.3f), -0.3f);
 }
 
 }  // namespace
