@@ -40,7 +40,6 @@ struct SortRecord {
 static_assert(sizeof(SortRecord) == 10);
 
 struct BookCreateTotals {
-  int32_t runs;              // run files written by the parse
   int64_t merged;            // occurrences merged
   int32_t dropped_minplay;   // records with fewer occurrences than minplay
   int32_t dropped_win_lose;  // records whose mover lost too often

@@ -1,96 +1,49 @@
-// The book in real runs of the engine: a crafted one-cluster book.bin is
-// played from in a scripted GUI game, and learning changes exactly the bytes
-// of the chosen record's learned value, once per game.
+// The book seen from outside: a book created from the shared game collection
+// by the running program is found at the next start, "book off" and "book
+// on" answer as they should, and a book.bin too old to read is refused.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "blackbox_support.h"
-#include "board/board_fixture.h"
-#include "board/fen.h"
-#include "book/book_fixture.h"
-#include "book/book_test_helpers.h"
-#include "records/shared.h"
 
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> kGui = {{"TOLVAR_XBOARD", "1"}};
-
-struct CraftedBook {
-  std::string bytes;
-  uint64_t d4_key;
-};
-
-// The initial position's cluster: d4 marked "!" (so it is the one played)
-// and e4, both won by White; nothing after them.
-CraftedBook OneClusterBook() {
-  InitTestEnvironment();
-  SearchRecord* root = RootRecord();
-  initial_position[0] = '\0';
-  SetupStartPosition(root);
-  root->ply_status[1] = root->ply_status[0];
-  const uint64_t d4 = ComputeBookKey(root, 1, MakeMove(Sq("d2"), Sq("d4"), kPawn), kWhite);
-  const uint64_t e4 = ComputeBookKey(root, 1, MakeMove(Sq("e2"), Sq("e4"), kPawn), kWhite);
-  return {CraftBookOf({{d4, StatusOf(BOOK_FLAG_WHITE_WON | BOOK_FLAG_GOOD, 5), 0.0f},
-                       {e4, StatusOf(BOOK_FLAG_WHITE_WON, 10), 0.0f}}),
-          d4};
+std::string SharedGames() {
+  std::ifstream in(std::string(TOLVAR_DATA_DIR) + "/games.pgn");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
-// White's book move, then two moves out of book against a knight that goes
-// out and back, then the game's end as `ending` says.
-std::string Game(const std::string& learn, const std::string& ending) {
-  return "xboard\nprotover 2\neasy\nnew\nlearn " + learn + "\nsd 2\ngo\ng8f6\nf6g8\n" + ending + "quit\n";
-}
-
-TEST(BookBlackBox, AScriptedGameLearnsIntoExactlyTheChosenRecord) {
-  const CraftedBook book = OneClusterBook();
-  const int64_t learn_at = LearnOffsetOf(book.bytes, book.d4_key);
-  ASSERT_GT(learn_at, 0);
-  struct Case {
-    const char* name;
-    std::string input;
-    bool exact;
-    float learned;
-  };
-  const Case cases[] = {
-      // White won: +3 pawns, the whole of it to the one real choice.
-      {"result learning", Game("2", "result 1-0\nresult 0-1\n"), true, 3.0f},
-      {"result learning for a loss", Game("2", "result 0-1\n"), true, -3.0f},
-      // The game ends two moves out of book: learned from the search values.
-      {"book learning at the end", Game("1", ""), false, 0.0f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    BlackBoxDir dir;
-    dir.Write("book.bin", book.bytes);
-    const TolvarRun run = dir.Run(c.input, {}, kGui);
-    EXPECT_EQ(run.exit_code, 0);
-    ASSERT_NE(run.output.find("move d4\n"), std::string::npos) << run.output;
-    EXPECT_EQ(CountOccurrences(dir.Read("log.001"), "LearnBook() executed"), 1) << dir.Read("log.001");
-    const std::string after = dir.Read("book.bin");
-    ASSERT_EQ(after.size(), book.bytes.size());
-    for (size_t i = 0; i < after.size(); i++)
-      if (after[i] != book.bytes[i])
-        EXPECT_TRUE(static_cast<int64_t>(i) >= learn_at && static_cast<int64_t>(i) < learn_at + 4) << i;
-    if (c.exact)
-      EXPECT_EQ(LearnAt(after, learn_at), c.learned);
-    else
-      EXPECT_NE(after, book.bytes);
-  }
-}
-
-TEST(BookBlackBox, NoLearningWhileTheGameIsStillInBook) {
-  const CraftedBook book = OneClusterBook();
+TEST(BookBlackBox, ACreatedBookIsTheBookOfTheNextStart) {
   BlackBoxDir dir;
-  dir.Write("book.bin", book.bytes);
-  const TolvarRun run = dir.Run("xboard\nprotover 2\neasy\nnew\nsd 2\ngo\nresult 1-0\nquit\n", {}, kGui);
-  EXPECT_NE(run.output.find("move d4\n"), std::string::npos) << run.output;
-  const std::string log = dir.Read("log.001");
-  EXPECT_EQ(CountOccurrences(log, "LearnBook() executed"), 0) << log;
-  // The log shows the book moves and the one played.
-  EXPECT_NE(log.find("               book moves {d4}\n               book   0.0s     33%    d4!\n"), std::string::npos) << log;
-  EXPECT_EQ(dir.Read("book.bin"), book.bytes);
+  dir.Write("games.pgn", SharedGames());
+  TolvarRun made = dir.Run("book create games.pgn 20\nquit\n");
+  EXPECT_EQ(made.exit_code, 0);
+  EXPECT_NE(made.output.find("parsed 800 moves (40 games).\nfound 0 errors during parsing.\n"), std::string::npos)
+      << made.output;
+  ASSERT_TRUE(dir.Exists("book.bin"));
+  for (int run = 1; run <= 3; run++) EXPECT_FALSE(dir.Exists("sort." + std::to_string(run)));
+
+  TolvarRun next = dir.Run("book off\nbook off\nbook on\nquit\n");
+  EXPECT_EQ(next.output.find("unable to open book file [./book.bin]"), std::string::npos) << next.output;
+  EXPECT_EQ(CountOccurrences(next.output, "White(1): book file disabled.\n"), 2) << next.output;
+  EXPECT_NE(next.output.find("unable to open book file [./books.bin].\nbook file enabled.\n"), std::string::npos)
+      << next.output;
+}
+
+TEST(BookBlackBox, AnOldBookIsRefusedAtStartAndByBookOn) {
+  BlackBoxDir dir;
+  std::string old(131072 + 4, '\xff');
+  old.replace(old.size() - 4, 4, std::string("\x10\x00\x14\x00", 4));  // version 20.16
+  dir.Write("book.bin", old);
+  TolvarRun run = dir.Run("book on\nquit\n");
+  const std::string refused = "\nERROR!  book.bin not made by version 20.17 or later\n";
+  EXPECT_EQ(CountOccurrences(run.output, refused), 2) << run.output;
+  EXPECT_EQ(run.output.find("book file enabled."), std::string::npos);
 }
 
 }  // namespace

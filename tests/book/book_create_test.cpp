@@ -391,6 +391,24 @@ TEST_F(BookCreateTest, FailuresLeaveTheOldBookByteIdentical) {
   EXPECT_EQ(Read("book.bin"), old);
 }
 
+// A count of 2^24 or more would spill into the flag byte.
+TEST_F(BookCreateTest, PlayCountsSaturateBelowTheFlags) {
+  if (RunningSanitized()) GTEST_SKIP() << "16.8 million occurrences are too slow under the sanitizers";
+  const uint64_t key = KeyIn(3, 99);
+  ASSERT_TRUE(BeginBookCreation());
+  for (int64_t i = 0; i < (int64_t{1} << 24) + 3; i++) ASSERT_TRUE(AddBookOccurrence(key, BOOK_FLAG_DRAWN, 128));
+  ASSERT_TRUE(AddBookOccurrence(key + 1, BOOK_FLAG_DRAWN, 128));
+  ASSERT_TRUE(FlushBookBatch());
+  BookCreateTotals totals{};
+  FILE* book = FinishBookCreation(Path("book.bin").c_str(), false, 0, 0.0, &totals);
+  ASSERT_NE(book, nullptr);
+  std::fclose(book);
+  auto records = Book("book.bin");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[key].status, (uint32_t{BOOK_FLAG_DRAWN} << 24) | kBookCountMax);
+  EXPECT_EQ(records[key + 1].status, (uint32_t{BOOK_FLAG_DRAWN} << 24) | 1);
+}
+
 TEST_F(BookCreateTest, FewerThanFourWordsPrintTheUsageLines) {
   EXPECT_EQ(RunLine(Path("book") + " create " + Path("x.pgn")),
             "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n");

@@ -32,7 +32,7 @@ struct RandomGames {
 
 // `games` games of at most `plies` plies each; `seed` fixes them.
 inline RandomGames MakeRandomGames(SearchRecord* record, int games, int plies, int maxply, uint32_t seed) {
-  constexpr int kPly = 2;
+  constexpr int kGamePly = 2;
   static const char* const kResults[] = {"1-0", "0-1", "1/2-1/2", "*"};
   static const int kResultFlags[] = {BOOK_FLAG_WHITE_WON, BOOK_FLAG_BLACK_WON, BOOK_FLAG_DRAWN,
                                      BOOK_FLAG_WHITE_WON | BOOK_FLAG_BLACK_WON};
@@ -47,20 +47,31 @@ inline RandomGames MakeRandomGames(SearchRecord* record, int games, int plies, i
     out.pgn += "[Event \"random\"]\n[Site \"here\"]\n[Result \"" + std::string(kResults[result]) + "\"]\n\n";
     SetupStartPosition(record);
     record->ply_status[1] = record->ply_status[0];
-    record->ply_status[kPly] = record->ply_status[0];
+    record->ply_status[kGamePly] = record->ply_status[0];
     int side = kWhite;
     std::string line;
     for (int ply = 0; ply < plies; ply++) {
-      Move* end = GenerateCaptureMoves(record, kPly, side, moves);
-      end = GenerateQuietMoves(record, kPly, side, end);
-      int count = 0;
-      for (Move* m = moves; m < end; m++)
-        if (VerifyMoveLegal(record, kPly, side, *m)) legal[count++] = *m;
-      if (count == 0) break;
-      // Early plies keep to few moves, so that openings repeat.
-      const int choices = ply < 6 ? std::min(count, 3) : count;
-      const Move move = legal[random() % choices];
-      std::string text = MoveToSan(record, kPly, side, move);
+      Move* end = GenerateCaptureMoves(record, kGamePly, side, moves);
+      end = GenerateQuietMoves(record, kGamePly, side, end);
+      const int generated = static_cast<int>(end - moves);
+      Move move = 0;
+      if (ply < 6) {
+        // Early plies keep to the first few legal moves, so openings repeat.
+        int count = 0;
+        for (Move* m = moves; m < end && count < 3; m++)
+          if (VerifyMoveLegal(record, kGamePly, side, *m)) legal[count++] = *m;
+        if (count > 0) move = legal[random() % count];
+      } else {
+        // A few random tries find a legal move at once in most positions.
+        for (int tries = 0; tries < 8 && move == 0 && generated > 0; tries++) {
+          const Move candidate = moves[random() % generated];
+          if (VerifyMoveLegal(record, kGamePly, side, candidate)) move = candidate;
+        }
+        for (Move* m = moves; m < end && move == 0; m++)
+          if (VerifyMoveLegal(record, kGamePly, side, *m)) move = *m;
+      }
+      if (move == 0) break;
+      std::string text = MoveToSan(record, kGamePly, side, move);
       int flags = kResultFlags[result];
       if (random() % 16 == 0) {
         const char* mark = kMarks[random() % 6];
@@ -68,7 +79,7 @@ inline RandomGames MakeRandomGames(SearchRecord* record, int games, int plies, i
         flags |= ParseAnnotationFlags(mark);
       }
       if (ply < maxply) {
-        ExpectedBookMove& expected = out.book[ComputeBookKey(record, kPly, move, side)];
+        ExpectedBookMove& expected = out.book[ComputeBookKey(record, kGamePly, move, side)];
         expected.count++;
         expected.flags |= flags;
       }
@@ -78,9 +89,9 @@ inline RandomGames MakeRandomGames(SearchRecord* record, int games, int plies, i
         out.pgn += line + "\n";
         line.clear();
       }
-      ApplyMove(record, kPly, move, side);
-      if (record->ply_status[kPly + 1].fifty_count == 0) record->repetition_count[0] = record->repetition_count[1] = 0;
-      record->ply_status[kPly] = record->ply_status[kPly + 1];
+      ApplyMove(record, kGamePly, move, side);
+      if (record->ply_status[kGamePly + 1].fifty_count == 0) record->repetition_count[0] = record->repetition_count[1] = 0;
+      record->ply_status[kGamePly] = record->ply_status[kGamePly + 1];
       out.moves++;
       side ^= 1;
     }
