@@ -71,8 +71,8 @@ TEST(BookGameBlackBox, AScriptedGameLearnsIntoExactlyTheChosenRecord) {
     const std::string after = dir.Read("book.bin");
     ASSERT_EQ(after.size(), book.bytes.size());
     for (size_t i = 0; i < after.size(); i++) {
-      if (after[i] != book.bytes[i])
-        EXPECT_TRUE(static_cast<int64_t>(i) >= learn_at && static_cast<int64_t>(i) < learn_at + 4) << i;
+      const int64_t at = static_cast<int64_t>(i);
+      EXPECT_TRUE(after[i] == book.bytes[i] || (at >= learn_at && at < learn_at + 4)) << i;
     }
     if (c.exact)
       EXPECT_EQ(LearnAt(after, learn_at), c.learned);
