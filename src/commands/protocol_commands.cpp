@@ -256,7 +256,8 @@ int MoveNumberCommand(SearchRecord*) {
 
 int ExitCommand(SearchRecord*) {
   if (analyze_mode) return NotACommand;
-  if (input_source != stdin) {
+  // No source set yet means standard input, which is never closed.
+  if (input_source != nullptr && input_source != stdin) {
     std::fclose(input_source);
     SetInputSource(nullptr);
   }
