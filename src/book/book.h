@@ -1,10 +1,22 @@
-// The opening book's move choice at the start of a search.
+// The opening book's move choice at the start of a search: the root moves
+// the books know are screened, weighed and narrowed (book/book_choice.h),
+// and one is picked at random by weight or by a search among them.
+// Main thread only.
 #pragma once
 
 struct SearchRecord;
 
-// Returns non-zero when a book move was chosen for `side` in the root
-// position; the move is then the first move of the record's pv[1] (an
-// expected reply its second). `root_ready` is passed on to the book's own
-// searches among the candidates.
+// Returns 1 when a book move was chosen for `side` in the root position; the
+// move is then the first move of the record's pv[1] (an expected reply its
+// second). `root_ready` is 1 when the caller has built the root list.
 int ChooseBookMove(SearchRecord* record, int side, int root_ready);
+
+// 1 when the position at `ply` is a draw by the fifty-move rule or repeats
+// one of the game's positions with `side` to move (the side to move there).
+int BookLineRepeats(const SearchRecord* record, int ply, int side);
+
+// The search the book runs among its own moves (or, while guessing the
+// opponent's move in tournament mode, among the others): the search driver,
+// which sets this to itself. Its root list is ready and it must not consult
+// the book again (book_search is set around the call).
+extern int (*book_search_runner)(int side, int kind, int root_ready);

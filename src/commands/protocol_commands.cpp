@@ -268,7 +268,7 @@ int MoveNumberCommand(SearchRecord*) {
 int ExitCommand(SearchRecord*) {
   if (analyze_mode) return NotACommand;
   // Leaves a command file and drops what was read ahead of it; lines sent
-  // to standard input are kept.
+  // to standard input are kept. No source set yet means standard input.
   if (input_source != nullptr && input_source != stdin) {
     std::fclose(input_source);
     SetInputSource(nullptr);

@@ -401,6 +401,8 @@ int EndSearch() {
 
 }  // namespace
 
+int (*book_search_runner)(int side, int kind, int root_ready) = IterativeDeepening;
+
 int IterativeDeepening(int side, int kind, int root_ready) {
   SearchRecord* root = RootRecord();
   DriverState state{side, 1, 0};

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "book/book_file.h"
+#include "book/learn.h"
 #include "base/exit.h"
 #include "base/output.h"
 #include "platform/process.h"
@@ -151,6 +152,9 @@ void ResetForNewGame(int mode) {
     snapshot_taken = true;
     return;
   }
+  // Book learning from the finished game, once it has left the book.
+  if ((learning & kBookLearningBit) != 0 && shared->moves_since_book != 0)
+    LearnBook(shared->engine_side ? last_move_value : -last_move_value, 0, 0, kLearnGameEnd);
   if (ics_mode) std::printf("*whisper Hello from Tolvar v%s !\n", version);
   if (xboard_mode)
     std::printf("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version,
@@ -158,6 +162,7 @@ void ResetForNewGame(int mode) {
   std::fflush(stdout);
 
   game_over = 0;
+  book_learn_count = 0;
   ponder_move = 0;
   last_move_value = 0;
   shared->moves_since_book = 0;

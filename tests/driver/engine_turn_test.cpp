@@ -11,6 +11,8 @@
 #include "board/apply.h"
 #include "board/fen.h"
 #include "board/san_read.h"
+#include "book/book_test_helpers.h"
+#include "book/learn.h"
 #include "driver/engine_turn.h"
 #include "game/game_files.h"
 #include "records/globals.h"
@@ -22,6 +24,7 @@ namespace {
 
 std::vector<std::string> scripted_line;
 int scripted_value = 0;
+int scripted_book_move = 0;
 int searches = 0;
 
 // Leaves the scripted line in pv[0] as the search driver does.
@@ -50,6 +53,7 @@ int ScriptedSearch(int side, int /*kind*/, int /*ready*/) {
     RetractMove(root, static_cast<int>(i) + 1, made[i], mover);
   }
   line.depth = 9;
+  book_move_played = scripted_book_move;
   shared->engine_start_time = 1000;
   shared->engine_end_time = 1250;
   return scripted_value;
@@ -232,6 +236,59 @@ TEST_F(EngineTurnFixture, PredictedReplyKeepsThePonderSearch) {
   EXPECT_EQ(searches, 0);
   EXPECT_EQ(value, 77);
   EXPECT_EQ(Record(0), "e4");
+}
+
+}  // namespace
+
+namespace {
+
+// After a book move the chooser's three values are kept; after each move
+// out of book its value and depth are recorded; a mate seen after a move
+// learns the result into the chosen record.
+TEST_F(EngineTurnFixture, BookChoicesAndSearchValuesFeedLearningInOrder) {
+  constexpr uint64_t kChosen = 0x4321000000000077ull;
+  const std::string bytes =
+      CraftBookOf({{kChosen, StatusOf(BOOK_FLAG_WHITE_WON, 3), 0.0f}, {kChosen + 1, StatusOf(0, 1), 0.0f}});
+  book_file = std::tmpfile();
+  ASSERT_NE(book_file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), book_file);
+  std::fflush(book_file);
+  learning = 3;
+  book_learn_count = 0;
+  shared->moves_since_book = 0;
+  book_cluster_offset = static_cast<int32_t>(ClusterOffsetOf(bytes, kChosen));
+  book_chosen_key = kChosen;
+  book_choice_count = 2;
+
+  scripted_book_move = 1;
+  Turn({"e4", "e5"}, 15);
+  EXPECT_EQ(shared->moves_since_book, 0);
+  ASSERT_EQ(book_learn_count, 1);
+  EXPECT_EQ(book_learn_offsets[0], book_cluster_offset);
+  EXPECT_EQ(book_learn_keys[0], kChosen);
+  EXPECT_EQ(book_learn_choices[0], 2);
+
+  scripted_book_move = 0;
+  Turn({"e5", "Nf3", "Nc6"}, -30);  // the line keeps one move: depth 9 - 2 is cut to 1
+  EXPECT_EQ(shared->moves_since_book, 1);
+  EXPECT_EQ(book_learn_count, 1);
+  EXPECT_EQ(learn_values[1], -30);
+  EXPECT_EQ(learn_depths[1], 3);
+
+  const std::string out = Turn({"Nf3"}, 32600);
+  EXPECT_NE(out.find("LearnBook() executed\n"), std::string::npos) << out;
+  EXPECT_EQ(learn_values[2], 32600);
+  EXPECT_EQ(learning, 1);  // result learning ran; book learning still to come
+  std::string after(bytes.size(), '\0');
+  std::rewind(book_file);
+  ASSERT_EQ(std::fread(after.data(), 1, after.size(), book_file), after.size());
+  EXPECT_EQ(LearnAt(after, LearnOffsetOf(after, kChosen)), 3.0f);  // White mates: +3 pawns
+
+  std::fclose(book_file);
+  book_file = nullptr;
+  learning = 7;
+  book_learn_count = 0;
+  shared->moves_since_book = 0;
 }
 
 }  // namespace
