@@ -31,8 +31,13 @@ class BlackBoxDir {
   // PATH, HOME and the given variables, so no outside setting leaks in.
   TolvarRun Run(const std::string& input, const std::vector<std::string>& words = {},
                 const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
+  // As Run, but standard input is a terminal (a pseudo-terminal that the
+  // system's "script" program feeds with `input`), so the engine notices
+  // lines that arrive while it searches at the console.
+  TolvarRun RunAtTerminal(const std::string& input) const;
 
  private:
+  TolvarRun RunCommand(const std::string& input, const std::string& engine, bool terminal) const;
   std::string path_;
 };
 
