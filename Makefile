@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 GEN := -G Ninja
 
-.PHONY: run build test test-release test-sanitize test-thread bench clean
+.PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz bench clean
 
 build:
 	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
@@ -14,6 +14,7 @@ run: build
 	./build/tolvar
 
 test-release: build
+	$(CMAKE) --build build -j $(JOBS) --target benches
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
@@ -27,11 +28,23 @@ test-thread:
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TOLVAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -R Threads
 
-test: test-release test-sanitize test-thread
+# Each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600 for a long run);
+# the test command gives each a short fixed time.
+FUZZ_SECONDS ?= 20
+fuzz:
+	$(CMAKE) -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DTOLVAR_FUZZ=ON -DBUILD_TESTING=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzzers
+	scripts/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+test-fuzz:
+	$(MAKE) fuzz FUZZ_SECONDS=15
+
+test: test-release test-sanitize test-thread test-fuzz
 
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target perft_bench
 	./build/perft_bench
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -52,7 +52,7 @@ std::vector<BenchPosition> LoadPositions() {
       const char* fields[4];
       for (int i = 0; i < 4; i++) fields[i] = words[i].c_str();
       ParseFenPosition(root, 4, fields, 0);
-      positions.push_back({root->pos, root->ply_status[0], wtm});
+      positions.push_back({root->pos, root->ply_status[0], game_wtm});
     }
   }
   return positions;

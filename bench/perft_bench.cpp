@@ -76,7 +76,7 @@ bool Measure(const char* label, const PerftLine& line, int depth) {
   leaf_count_incomplete = 0;
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu_start = std::clock();
-  CountLeafNodes(RootRecord(), 1, depth, wtm);
+  CountLeafNodes(RootRecord(), 1, depth, game_wtm);
   const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -81,7 +81,7 @@ int SetUpRoot(const TacticsPosition& p) {
   last_opponent_move = 0;
   WipeHashTables();
   ClearTransTable();
-  return wtm;
+  return game_wtm;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ void ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
                       int from_initial);
 
 // 0 when the position can arise in a game (piece counts, one king per side,
-// no pawn on the first or last rank, the side not to move - by the global
-// `wtm` - not in check); otherwise 1, after one line per failed test.
+// no pawn on the first or last rank, the side not to move - by
+// `game_wtm` - not in check); otherwise 1, after one line per failed test.
 int CheckPositionLegal(SearchRecord* record);
 
 // Sets up the game's initial position: initial_position when it is not

@@ -188,6 +188,10 @@ int CommandNotAvailable(const CommandEntry& entry) {
 }
 
 int RunShellLine(const char* line) {
+#ifdef TOLVAR_FUZZING
+  // A fuzzed line must never reach a shell.
+  return CommandDone;
+#endif
   if (xboard_mode) return CommandDone;
   std::fflush(stdout);
   int status = std::system(line);

@@ -64,6 +64,9 @@ void OfferDraw() {
 }  // namespace
 
 void Speak(const char* word) {
+#ifdef TOLVAR_FUZZING
+  return;
+#endif
   if (!speech) return;
   // The speech helper is an outside program found on the path; a generated
   // move text or a fixed word is all it is ever given.
