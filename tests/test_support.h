@@ -10,6 +10,8 @@ void InitTestEnvironment();
 
 // Path of a file in the test data directory.
 std::string TestDataPath(const char* name);
+// The whole of a file in the test data directory; empty when it is missing.
+std::string ReadTestData(const char* name);
 
 // True when the tests run under a sanitizer (smaller depths keep CI fast).
 bool RunningSanitized();

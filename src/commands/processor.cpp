@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/annotate_commands.h"  // annotate, annotateh, annotatet
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/mirror_commands.h"  // flip, flop
@@ -30,9 +31,9 @@ constexpr CommandEntry kChain[] = {
     {"adaptive", M::kPrefix, B::kRuns, AdaptiveCommand},        // 3
     {"alarm", M::kPrefix, B::kRuns, AlarmCommand},      // 4
     {"analyze", M::kPrefix, B::kBusy, AnalyzeCommand}, // 5
-    {"annotate", M::kPrefix, B::kBusy, nullptr},        // 6
-    {"annotateh", M::kPrefix, B::kBusy, nullptr},       // 7
-    {"annotatet", M::kPrefix, B::kBusy, nullptr},       // 8
+    {"annotate", M::kPrefix, B::kBusy, AnnotateCommand},        // 6
+    {"annotateh", M::kPrefix, B::kBusy, AnnotateCommand},       // 7
+    {"annotatet", M::kPrefix, B::kBusy, AnnotateCommand},       // 8
     {"ansi", M::kPrefix, B::kRuns, AnsiCommand},        // 9
     {"batch", M::kPrefix, B::kRuns, BatchCommand},      // 10
     {"beep", M::kPrefix, B::kRuns, IgnoredInGuiCommand}, // 11

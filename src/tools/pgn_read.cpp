@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/san_read.h"
-#include "commands/processor.h"
+#include "control/input_hook.h"  // ProcessCommand: the FEN tag runs "setboard"
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"

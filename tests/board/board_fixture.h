@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "board/apply.h"
 #include "board/position.h"
+#include "board/san_read.h"
 #include "records/types.h"
 #include "records/search_record.h"
 
@@ -105,4 +107,28 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
   std::string name;
   for (char c : std::string(param.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
+}
+
+// The line of `moves` (algebraic, each legal in turn) from ply 1 of the
+// record for `side`; the record is left as it was.
+inline PvLine LineOfMoves(SearchRecord* record, int side, const std::vector<std::string>& moves) {
+  PvLine line{};
+  int mover = side;
+  int ply = 1;
+  for (const std::string& text : moves) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    const Move move = ParseSanMove(record, buffer.data(), ply, mover, 1, 0);
+    EXPECT_NE(move, 0u) << text;
+    line.path[ply] = move;
+    ApplyMove(record, ply, move, mover);
+    mover ^= 1;
+    ++ply;
+  }
+  for (int p = ply - 1; p >= 1; --p) {
+    mover ^= 1;
+    RetractMove(record, p, line.path[p], mover);
+  }
+  line.pathl = static_cast<uint8_t>(moves.size());
+  return line;
 }

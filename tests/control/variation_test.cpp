@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_fixture.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/variation.h"
@@ -45,25 +46,7 @@ class VariationTest : public ::testing::Test {
 
   // The line of `moves` (algebraic) from the root position at ply 1.
   PvLine MakeLine(int side, const std::vector<std::string>& moves, int end_kind = 0) {
-    SearchRecord* r = RootRecord();
-    PvLine line{};
-    int mover = side;
-    int ply = 1;
-    for (const std::string& text : moves) {
-      std::vector<char> buffer(text.begin(), text.end());
-      buffer.push_back('\0');
-      const Move move = ParseSanMove(r, buffer.data(), ply, mover, 1, 0);
-      EXPECT_NE(move, 0u) << text;
-      line.path[ply] = move;
-      ApplyMove(r, ply, move, mover);
-      mover ^= 1;
-      ++ply;
-    }
-    for (int p = ply - 1; p >= 1; --p) {
-      mover ^= 1;
-      RetractMove(r, p, line.path[p], mover);
-    }
-    line.pathl = static_cast<uint8_t>(moves.size());
+    PvLine line = LineOfMoves(RootRecord(), side, moves);
     line.end_kind = static_cast<uint8_t>(end_kind);
     return line;
   }

@@ -76,7 +76,8 @@ TEST_F(BenchTest, FiveLinesTotalsAndTheSettingsGivenBack) {
       << out;
   EXPECT_EQ(std::stoull(match[1]), expected_nodes);
   const double seconds = std::stod(match[3]);
-  EXPECT_DOUBLE_EQ(std::stod(match[2]), BenchNodeRate(expected_nodes, static_cast<int32_t>(seconds * 100 + 0.5)));
+  // The rate is printed with six decimals.
+  EXPECT_NEAR(std::stod(match[2]), BenchNodeRate(expected_nodes, static_cast<int32_t>(seconds * 100 + 0.5)), 1e-6);
 
   EXPECT_EQ(search_depth_limit, 7);
   EXPECT_EQ(shared->search_time_limit, 500);
