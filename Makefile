@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 GEN := -G Ninja
 
-.PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz bench clean
+.PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz fuzz-book bench bench-book clean
 
 build:
 	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
@@ -45,6 +45,22 @@ test: test-release test-sanitize test-thread test-fuzz
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target perft_bench
 	./build/perft_bench
+
+# Book creation speed on about a million generated moves.
+bench-book: build
+	$(CMAKE) --build build -j $(JOBS) --target book_create_bench
+	./build/book_create_bench
+
+# The book reader's fuzz target alone, for FUZZ_SECONDS.
+fuzz-book:
+	$(CMAKE) -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DTOLVAR_FUZZ=ON -DBUILD_TESTING=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target book_reader_fuzz
+	mkdir -p build-fuzz/corpus/book_reader build-fuzz/crashes
+	# The target works in a directory of its own: every path is absolute.
+	./build-fuzz/book_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 -max_len=8192 \
+		-print_final_stats=1 -artifact_prefix=$(CURDIR)/build-fuzz/crashes/book_reader- \
+		$(CURDIR)/build-fuzz/corpus/book_reader $(CURDIR)/fuzz/seeds/book_reader
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

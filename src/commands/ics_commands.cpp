@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "book/book_file.h"
 #include "commands/handlers.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
@@ -18,10 +19,6 @@
 #include "base/text_forms.h"
 
 namespace {
-
-// The start book a special player's name opened; closed when another
-// special player's book replaces it, so names never pile up open files.
-FILE* special_player_book = nullptr;
 
 bool Busy() { return shared->thinking || shared->pondering; }
 
@@ -66,9 +63,8 @@ void UseSpecialPlayerBook(const std::string& path, const char* player) {
     PrintMasked(PRINT_ALWAYS, "Error!  unable to open %s for player %s.\n", path.c_str(), player);
     return;
   }
-  if (special_player_book != nullptr) std::fclose(special_player_book);
-  special_player_book = book;
-  start_book_file = book;
+  // The start book in use, when it was opened for another player, is closed.
+  UseStartBook(book);
 }
 
 void PlayingSpecialPlayer(SearchRecord* root, int slot, const char* player) {
@@ -178,7 +174,7 @@ int RatingCommand(SearchRecord*) {
 
 int ComputerCommand(SearchRecord*) {
   PrintMasked(DISPLAY_GENERAL, "playing a computer!\n");
-  start_book_file = bookc_file != nullptr ? bookc_file : books_file;
+  UseStartBook(bookc_file != nullptr ? bookc_file : books_file);
   resign_threshold = 5;
   shared->opponent_is_computer = 1;
   resign_counter = 4;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "book/book_settings.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
@@ -18,9 +19,6 @@
 #include "search/trans_table.h"
 #include "base/text_forms.h"
 
-float bookw_freq = 1.0f;
-float bookw_eval = 0.1f;
-float bookw_learn = 1.0f;
 
 namespace {
 

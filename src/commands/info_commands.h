@@ -1,8 +1,7 @@
 // Help, information and command files: the help pager over "tolvar.hlp",
 // the settings summary, the opponent lists that "name" consults, command
 // files ("input"), titled positions ("load") and the log file commands.
-// This header offers the opponent lists to the chess-server commands and
-// the three book weights that "info" shows.
+// This header offers the opponent lists to the chess-server commands.
 #pragma once
 
 #include <string>
@@ -19,12 +18,6 @@ const std::string& SpecialPlayerBook(int slot);
 const std::string& SpecialPlayerPersonality(int slot);
 // Empties every list and forgets the "SP" paths.
 void ClearOpponentLists();
-
-// Weights of the book move chooser ("bookw freq|eval|learn"). Defined here
-// until the book settings have a home of their own.
-extern float bookw_freq;
-extern float bookw_eval;
-extern float bookw_learn;
 
 // The help file, read in the current working directory.
 constexpr const char* kHelpFileName = "tolvar.hlp";

@@ -42,9 +42,9 @@ constexpr CommandEntry kChain[] = {
     {"white", M::kExact, B::kBusy, WhiteCommand},       // 14
     {"black", M::kExact, B::kBusy, BlackCommand},       // 15
     {"bogus", M::kPrefix, B::kRuns, IgnoredInGuiCommand}, // 16
-    {"bookw", M::kExact, B::kRuns, nullptr},            // 17
-    {"book", M::kExact, B::kRuns, nullptr},             // 18
-    {"create", M::kCreateWord, B::kBusy, nullptr},      // 19
+    {"bookw", M::kExact, B::kRuns, BookwCommand},            // 17
+    {"book", M::kExact, B::kRuns, BookCommand},             // 18
+    {"create", M::kCreateWord, B::kBusy, BookCommand},      // 19
     {"channel", M::kPrefix, B::kRuns, ChannelCommand},  // 20
     {"cache", M::kPrefix, B::kBusy, nullptr},           // 21
     {"clock", M::kPrefix, B::kRuns, ClockCommand},      // 22
@@ -81,7 +81,7 @@ constexpr CommandEntry kChain[] = {
     {"input", M::kPrefix, B::kBusy, InputCommand},      // 53
     {"info", M::kPrefix, B::kRuns, InfoCommand},        // 54
     {"kibitz", M::kPrefix, B::kRuns, KibitzCommand},    // 55
-    {"learn", M::kPrefix, B::kRuns, nullptr},           // 56
+    {"learn", M::kPrefix, B::kRuns, LearnCommand},           // 56
     {"level", M::kPrefix, B::kRuns, LevelCommand},      // 57
     {"linelength", M::kPrefix, B::kRuns, LinelengthCommand}, // 58
     {"list", M::kPrefix, B::kRuns, ListCommand},        // 59
@@ -134,7 +134,7 @@ constexpr CommandEntry kChain[] = {
     {"FEN", M::kFenWord, B::kBusy, FenLineCommand},     // 106
     {"score", M::kPrefix, B::kBusy, ScoreCommand},      // 107
     {"sd", M::kPrefix, B::kRuns, SdCommand},            // 108
-    {"show", M::kPrefix, B::kRuns, nullptr},            // 109
+    {"show", M::kPrefix, B::kRuns, ShowCommand},            // 109
     {"skill", M::kPrefix, B::kRuns, SkillCommand},      // 110
     {"sn", M::kPrefix, B::kRuns, SnCommand},            // 111
     {"speech", M::kPrefix, B::kRuns, SpeechCommand},    // 112
@@ -164,6 +164,15 @@ static_assert(kChainLength == 131);
 // A personality file that loads itself would nest without end.
 constexpr int kMaxNesting = 16;
 int nesting = 0;
+
+bool SecondWordIsCreate(const char* line) {
+  constexpr const char* kBookDelimiters = " \t;";
+  const char* first = line + std::strspn(line, kBookDelimiters);
+  const char* second = first + std::strcspn(first, kBookDelimiters);
+  second += std::strspn(second, kBookDelimiters);
+  const size_t length = std::strcspn(second, kBookDelimiters);
+  return length == 6 && std::strncmp(second, "create", 6) == 0;
+}
 
 bool Selects(const CommandEntry& entry, int word_count, const char (*words)[kTokenSize]) {
   const char* word = words[0];
@@ -201,7 +210,11 @@ int RunShellLine(const char* line) {
 }
 
 int Dispatch(SearchRecord* root) {
-  const char* delimiters = CountCharacter(command_line, '/') < 7 ? " \t;=/" : " \t;=";
+  // A book creation line is split as the book command splits it, so that a
+  // file name holding "/" keeps "create" the second word.
+  const char* delimiters = SecondWordIsCreate(command_line)           ? " \t;"
+                           : CountCharacter(command_line, '/') < 7 ? " \t;=/"
+                                                                   : " \t;=";
   token_count = SplitTokens(command_line, token_args, delimiters);
   if (token_count == 0 || token_args[0][0] == '#') return CommandDone;
   if (command_line[0] == '!') return RunShellLine(command_line + 1);

@@ -12,6 +12,7 @@
 #include "board/san_read.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
+#include "book/book_settings.h"
 #include "commands/info_commands.h"
 #include "commands/settings_commands.h"
 #include "records/globals.h"

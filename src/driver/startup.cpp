@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book_file.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
@@ -19,77 +20,6 @@
 #include "search/trans_table.h"
 #include "search/tt.h"
 #include "eval/term_edit.h"
-
-namespace {
-
-// The oldest book.bin layout this program reads: version 20.17.
-constexpr int kOldestBookMajor = 20;
-constexpr int kOldestBookMinor = 17;
-
-FILE* OpenBook(const char* name, const char* mode) {
-  char path[kFileNameSize];
-  std::snprintf(path, sizeof path, "%s/%s", bookpath, name);
-  return std::fopen(path, mode);
-}
-
-int32_t DecodeI32LE(const unsigned char* bytes) {
-  uint32_t word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                  static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  return static_cast<int32_t>(word);
-}
-
-// The version word in the last four bytes; false when the file is too short.
-bool ReadBookVersion(FILE* book, int* major, int* minor) {
-  unsigned char bytes[4];
-  if (std::fseek(book, 0, SEEK_END) != 0 || std::ftell(book) < 4) return false;
-  if (std::fseek(book, -4, SEEK_END) != 0 || std::fread(bytes, 1, 4, book) != 4) return false;
-  int32_t word = DecodeI32LE(bytes);
-  *major = static_cast<int16_t>(static_cast<uint32_t>(word) >> 16);
-  *minor = word & 0xffff;
-  return true;
-}
-
-}  // namespace
-
-void OpenBookFiles() {
-  book_read_only = 0;
-  book_file = OpenBook("book.bin", "rb+");
-  if (book_file == nullptr) {
-    book_file = OpenBook("book.bin", "rb");
-    if (book_file != nullptr) {
-      // Learning writes into book.bin; a read-only file must never be written.
-      book_read_only = 1;
-      PrintMasked(DISPLAY_GENERAL, "unable to open book file [%s/book.bin] for \"write\".\n", bookpath);
-      PrintMasked(DISPLAY_GENERAL, "learning is disabled\n");
-    } else {
-      PrintMasked(DISPLAY_GENERAL, "unable to open book file [%s/book.bin].\n", bookpath);
-      PrintMasked(DISPLAY_GENERAL, "book is disabled\n");
-    }
-  }
-  books_file = OpenBook("books.bin", "rb");
-  start_book_file = books_file;
-  if (books_file == nullptr) PrintMasked(DISPLAY_GENERAL, "unable to open book file [%s/books.bin].\n", bookpath);
-  bookc_file = OpenBook("bookc.bin", "rb");
-  if (bookc_file != nullptr)
-    PrintMasked(DISPLAY_GENERAL, "found computer opening book file [%s/bookc.bin].\n", bookpath);
-}
-
-int CheckBookVersion() {
-  if (book_file == nullptr) return 0;
-  int major = 0;
-  int minor = 0;
-  bool readable = ReadBookVersion(book_file, &major, &minor);
-  if (readable && (major > kOldestBookMajor || (major == kOldestBookMajor && minor >= kOldestBookMinor)))
-    return 1;
-  PrintMasked(PRINT_ALWAYS, "\nERROR!  book.bin not made by version 20.17 or later\n");
-  std::fclose(book_file);
-  if (books_file != nullptr) std::fclose(books_file);
-  book_file = nullptr;
-  books_file = nullptr;
-  start_book_file = nullptr;
-  book_read_only = 0;
-  return 0;
-}
 
 void BuildStartupTables() {
   SearchRecord* root = RootRecord();

@@ -14,11 +14,3 @@ void AllocateStartupHashTables();
 // The start-up a search needs without files or messages: both records, the
 // tables and the hash tables. For the benchmarks and the tests.
 void StartupWithoutFiles();
-
-// Opens book.bin (update, else read-only), books.bin and bookc.bin under
-// bookpath and reports what it finds.
-void OpenBookFiles();
-
-// Refuses a book.bin older than version 20.17 or too short to hold its
-// version word: closes book.bin and books.bin. Returns 1 when accepted.
-int CheckBookVersion();

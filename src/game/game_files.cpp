@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "book/book_file.h"
 #include "base/exit.h"
 #include "records/globals.h"
 #include "records/shared.h"
@@ -125,7 +126,7 @@ void ResetForNewGame(int mode) {
   SetupStartPosition(RootRecord());
   WipeHashTables();
 
-  start_book_file = books_file;
+  UseStartBook(books_file);
   shared->trojan_check = 0;
   force_mode = 0;
   shared->opponent_is_computer = 0;

@@ -10,6 +10,7 @@
 
 #include "board/fen.h"
 #include "commands/handlers.h"
+#include "book/book_settings.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "commands/search_settings.h"

@@ -1,23 +1,10 @@
-// Start-up pieces that are testable in process: the shared defaults, the
-// book files with the version check of book.bin, and the pass rules for
-// command-line words.
+// Start-up pieces that are testable in process: the shared defaults and the
+// pass rules for command-line words.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "driver/entry.h"
-#include "records/globals.h"
 #include "records/shared.h"
-#include "driver/startup.h"
-#include "test_support.h"
-#include "base/text_forms.h"
 #include "base/record_setup.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,92 +52,6 @@ TEST(CommandLinePasses, PathAndLogWordsRunFirst) {
     EXPECT_EQ(RunsInFirstPass(c.word), c.first) << c.word;
     EXPECT_EQ(RunsInSecondPass(c.word), c.second) << c.word;
   }
-}
-
-class BookDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitTestEnvironment();
-    dir_ = fs::temp_directory_path() / ("tolvar-books-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-    std::strcpy(saved_, bookpath);
-    CopyBounded(bookpath, kPathSize, dir_.c_str());
-  }
-  void TearDown() override {
-    for (FILE** file : {&book_file, &books_file, &bookc_file})
-      if (*file != nullptr) std::fclose(*file);
-    book_file = books_file = bookc_file = start_book_file = nullptr;
-    std::strcpy(bookpath, saved_);
-    fs::remove_all(dir_);
-  }
-  void WriteBook(const std::string& name, std::string bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
-  // Opens the books as start-up does and returns what was printed.
-  std::string Open() {
-    testing::internal::CaptureStdout();
-    OpenBookFiles();
-    CheckBookVersion();
-    return testing::internal::GetCapturedStdout();
-  }
-
-  fs::path dir_;
-  char saved_[kPathSize];
-};
-
-TEST_F(BookDirectory, MissingBooksAreReportedInOrder) {
-  std::string d = dir_.string();
-  EXPECT_EQ(Open(), "unable to open book file [" + d + "/book.bin].\nbook is disabled\nunable to open book file [" + d +
-                        "/books.bin].\n");
-  EXPECT_EQ(book_file, nullptr);
-  EXPECT_EQ(start_book_file, nullptr);
-}
-
-TEST_F(BookDirectory, VersionWordDecidesWhetherBookBinIsUsed) {
-  struct Case {
-    std::string tail;  // the last bytes of book.bin
-    bool accepted;
-  };
-  const Case cases[] = {
-      {std::string("\x11\x00\x14\x00", 4), true},   // 20.17
-      {std::string("\x10\x00\x14\x00", 4), false},  // 20.16
-      {std::string("\x00\x00\x15\x00", 4), true},   // 21.0
-      {std::string("\x01\x00\x16\x00", 4), true},   // 22.1
-      {std::string("\x63\x00\x13\x00", 4), false},  // 19.99
-      {std::string("\x11\x00\x14", 3), false},      // too short for a version word
-      {std::string(), false},
-  };
-  for (const Case& c : cases) {
-    WriteBook("book.bin", std::string(32, 'b') .substr(0, c.tail.size() >= 4 ? 32 : 0) + c.tail);
-    WriteBook("books.bin", "start");
-    std::string printed = Open();
-    EXPECT_EQ(book_file != nullptr, c.accepted) << printed;
-    EXPECT_EQ(books_file != nullptr, c.accepted);
-    EXPECT_EQ(start_book_file, books_file);
-    EXPECT_EQ(printed.find("ERROR!  book.bin not made by version 20.17 or later") != std::string::npos, !c.accepted);
-    TearDown();
-    SetUp();
-  }
-}
-
-TEST_F(BookDirectory, ComputerBookIsAnnouncedAndKeptWhenBookBinIsRefused) {
-  WriteBook("book.bin", std::string("\x10\x00\x14\x00", 4));
-  WriteBook("bookc.bin", "c");
-  std::string printed = Open();
-  EXPECT_NE(printed.find("found computer opening book file [" + dir_.string() + "/bookc.bin].\n"), std::string::npos);
-  EXPECT_EQ(book_file, nullptr);
-  EXPECT_NE(bookc_file, nullptr);
-}
-
-TEST_F(BookDirectory, ReadOnlyBookBinIsMarkedSoLearningNeverWritesIt) {
-  WriteBook("book.bin", std::string("\x11\x00\x14\x00", 4));
-  fs::permissions(dir_ / "book.bin", fs::perms::owner_read);
-  if (FILE* probe = std::fopen((dir_ / "book.bin").c_str(), "rb+")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "running with rights that ignore file modes";
-  }
-  std::string printed = Open();
-  EXPECT_NE(printed.find("for \"write\".\nlearning is disabled\n"), std::string::npos);
-  EXPECT_NE(book_file, nullptr);
-  EXPECT_EQ(book_read_only, 1);
 }
 
 }  // namespace
