@@ -64,3 +64,4 @@ fuzz-book:
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
+

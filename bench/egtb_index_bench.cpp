@@ -1,9 +1,9 @@
 // Tablebase index speed, single thread: random legal positions of the 5-men
-// classes (both sides to move, colours as drawn, en-passant targets where a
+// and of the 6-men classes, measured apart (both sides to move, colours as drawn, en-passant targets where a
 // capture is possible) are turned into their entry indices through the
 // class table's functions, as the probe calls them. Prints the index
-// computations per second over processor time, and the same for the whole
-// probe with a stub table reader.
+// computations per second over processor time for each, and the same for the
+// whole probe with a stub table reader.
 //   egtb_index_bench [rounds]
 #include <cinttypes>
 #include <cstdio>
@@ -123,29 +123,27 @@ int32_t StubValue(int, int, uint64_t index) { return static_cast<int32_t>(index 
 
 double CpuSeconds(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  StartupWithoutFiles();
-  for (int c = 36; c <= 145; ++c) {
-    TbRegisterClass(c, 0);
-    TbRegisterClass(c, 1);
-  }
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+// Draws kPositions samples of classes first..last; the first
+// kProbedPositions keep their records in `records` for whole probes.
+std::vector<Sample> DrawSamples(int first, int last, std::vector<SearchRecord*>* records) {
   std::vector<Sample> samples(kPositions);
-  std::vector<SearchRecord*> records(kProbedPositions);
   for (int i = 0; i < kPositions; ++i) {
     SearchRecord* record = static_cast<SearchRecord*>(std::calloc(1, sizeof(SearchRecord)));
-    DrawPosition(36 + static_cast<int>(NextRandom() % 110), record, &samples[i]);
+    DrawPosition(first + static_cast<int>(NextRandom() % (last - first + 1)), record, &samples[i]);
     if (i < kProbedPositions) {
-      records[i] = record;
+      records->push_back(record);
     } else {
       std::free(record);
     }
   }
+  return samples;
+}
 
+// Times the index functions over the samples; returns the number of
+// indices at or beyond their table's entry count (0 when all is well).
+uint64_t MeasureIndices(const char* label, const std::vector<Sample>& samples, int rounds) {
   uint64_t checksum = 0, beyond = 0;
-  std::clock_t start = std::clock();
+  const std::clock_t start = std::clock();
   for (int r = 0; r < rounds; ++r) {
     for (const Sample& s : samples) {
       const uint64_t index = TbIndexFunction(s.class_number, s.side)(&s.first, &s.second, s.ep, s.flip);
@@ -153,26 +151,45 @@ int main(int argc, char** argv) {
       beyond += index >= TbClassTable[s.class_number].entry_count[s.side];
     }
   }
-  double seconds = CpuSeconds(start);
-  const double computations = static_cast<double>(rounds) * kPositions;
-  std::printf("index computations: %.0f in %.2f s cpu: %.1f M indices/s (checksum %" PRIu64 ", %" PRIu64
+  const double seconds = CpuSeconds(start);
+  const double computations = static_cast<double>(rounds) * samples.size();
+  std::printf("%s index computations: %.0f in %.2f s cpu: %.1f M indices/s (checksum %" PRIu64 ", %" PRIu64
               " beyond their table)\n",
-              computations, seconds, seconds > 0 ? computations / seconds / 1e6 : 0.0, checksum, beyond);
+              label, computations, seconds, seconds > 0 ? computations / seconds / 1e6 : 0.0, checksum, beyond);
+  return beyond;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartupWithoutFiles();
+  for (int c = 36; c <= kTbClassCount; ++c) {
+    TbRegisterClass(c, 0);
+    TbRegisterClass(c, 1);
+  }
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+  std::vector<SearchRecord*> records;
+  const std::vector<Sample> five = DrawSamples(36, 145, &records);
+  const std::vector<Sample> six = DrawSamples(146, kTbClassCount, &records);
+  uint64_t beyond = MeasureIndices("5-men", five, rounds);
+  beyond += MeasureIndices("6-men", six, rounds);
 
   tb_value_source = &StubValue;
   const int probe_rounds = rounds * (kPositions / kProbedPositions) / 4;
   int64_t hits = 0;
-  start = std::clock();
+  const std::clock_t start = std::clock();
   for (int r = 0; r < probe_rounds; ++r) {
     for (int i = 0; i < kProbedPositions; ++i) {
       int32_t value = 0;
-      hits += ProbeEndgameTables(records[i], 1, samples[i].wtm, &value);
+      hits += ProbeEndgameTables(records[i], 1, five[i].wtm, &value);
+      hits += ProbeEndgameTables(records[kProbedPositions + i], 1, six[i].wtm, &value);
     }
   }
-  seconds = CpuSeconds(start);
-  const double probes = static_cast<double>(probe_rounds) * kProbedPositions;
-  std::printf("probes with a stub reader: %.0f in %.2f s cpu: %.1f M probes/s (%" PRId64 " answered)\n", probes,
-              seconds, seconds > 0 ? probes / seconds / 1e6 : 0.0, hits);
+  const double seconds = CpuSeconds(start);
+  const double probes = 2.0 * probe_rounds * kProbedPositions;
+  std::printf("probes with a stub reader (5 and 6 men): %.0f in %.2f s cpu: %.1f M probes/s (%" PRId64
+              " answered)\n",
+              probes, seconds, seconds > 0 ? probes / seconds / 1e6 : 0.0, hits);
   for (SearchRecord* record : records) std::free(record);
   return beyond == 0 && hits == static_cast<int64_t>(probes) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "commands/annotate_commands.h"  // annotate, annotateh, annotatet
 #include "commands/command_text.h"
+#include "commands/egtb_commands.h"    // egtb, cache
 #include "commands/handlers.h"
 #include "commands/mirror_commands.h"  // flip, flop
 #include "commands/score.h"            // score
@@ -46,7 +47,7 @@ constexpr CommandEntry kChain[] = {
     {"book", M::kExact, B::kRuns, BookCommand},             // 18
     {"create", M::kCreateWord, B::kBusy, BookCommand},      // 19
     {"channel", M::kPrefix, B::kRuns, ChannelCommand},  // 20
-    {"cache", M::kPrefix, B::kBusy, nullptr},           // 21
+    {"cache", M::kPrefix, B::kBusy, CacheCommand},           // 21
     {"clock", M::kPrefix, B::kRuns, ClockCommand},      // 22
     {"computer", M::kPrefix, B::kRuns, ComputerCommand}, // 23
     {"display", M::kPrefix, B::kRuns, DisplayCommand},  // 24
@@ -57,7 +58,7 @@ constexpr CommandEntry kChain[] = {
     {"echo", M::kPrefix, B::kRuns, EchoCommand},        // 29
     {"title", M::kPrefix, B::kRuns, EchoCommand},       // 30
     {"edit", M::kPrefixNotEd, B::kBusy, EditBoardCommand}, // 31
-    {"egtb", M::kPrefix, B::kRuns, nullptr},            // 32
+    {"egtb", M::kPrefix, B::kRuns, EgtbCommand},            // 32
     {"end", M::kPrefix, B::kRuns, EndCommand},          // 33
     {"quit", M::kPrefix, B::kRuns, EndCommand},         // 34
     {"eot", M::kPrefix, B::kRuns, EotCommand},          // 35

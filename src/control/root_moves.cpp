@@ -1,5 +1,7 @@
 #include "control/root_moves.h"
 
+#include <algorithm>
+
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int32_t kIllegalScore = -4000000;
 constexpr int32_t kDroppedBound = -3000000;
+constexpr int32_t kDroppedScore = -3500000;  // a legal move the tables dropped
 constexpr int32_t kPreviousBestBonus = 2000000;
 constexpr int32_t kUnderPromotionPenalty = 50;
 constexpr int kRootListCapacity = sizeof(SharedRecord::root_list) / sizeof(RootMoveEntry);
@@ -33,6 +36,15 @@ inline bool NoCastlingRights(const SearchRecord* record, int ply) {
 inline bool ProbeSuccessor(SearchRecord* record, int wtm, int32_t* value) {
   return tb_men_available != 0 && record->pos.TotalAllPieces <= tb_men_available && NoCastlingRights(record, 1) &&
          ProbeEndgameTables(record, 2, wtm ^ 1, value);
+}
+
+// The first score of a legal root move just made: the capture search from
+// the opponent's side, the previous best move favoured, under-promotions not.
+int32_t FirstScore(SearchRecord* record, Move move, int opponent) {
+  int32_t score = -CaptureSearch(record, -MATE, MATE, opponent, 2);
+  if (move == previous_pv.path[1]) score += kPreviousBestBonus;
+  if (Promote(move) != 0 && Promote(move) != kQueen) score -= kUnderPromotionPenalty;
+  return score;
 }
 
 }  // namespace
@@ -79,14 +91,21 @@ void BuildRootMoves(int wtm) {
       if (win_bound != 0 && answered) {
         if (win_bound < opponent_draw ? value > win_bound : value < win_bound) dropped = true;
       }
-      if (!dropped) {
-        int32_t score = -CaptureSearch(record, -MATE, MATE, opponent, 2);
-        if (move == previous_pv.path[1]) score += kPreviousBestBonus;
-        if (Promote(move) != 0 && Promote(move) != kQueen) score -= kUnderPromotionPenalty;
-        scores[i] = score;
-      }
+      scores[i] = dropped ? kDroppedScore : FirstScore(record, move, opponent);
     }
     RetractMove(record, 1, move, wtm);
+  }
+
+  // Tables that disagree with each other can drop every legal move; the
+  // engine then keeps them all rather than claim a mate or stalemate that
+  // is not there.
+  const bool all_dropped = std::none_of(scores, scores + generated, [](int32_t s) { return s > kDroppedBound; });
+  for (int i = 0; all_dropped && i < generated; ++i) {
+    if (scores[i] != kDroppedScore) continue;
+    ApplyMove(record, 1, moves[i], wtm);
+    record->current_move[1] = moves[i];
+    scores[i] = FirstScore(record, moves[i], opponent);
+    RetractMove(record, 1, moves[i], wtm);
   }
 
   // Best first, the illegal and dropped moves cut off the end, and the

@@ -34,6 +34,14 @@ TbIndexFunctionPtr TbIndexFunction(int class_number, int side) {
   return TbClassTable[class_number].index_function[side];
 }
 
+int TbChunkCount(int class_number, int side) {
+  if (!ValidClass(class_number, side)) return 0;
+  const TbClassEntry& entry = TbClassTable[class_number];
+  if (!(entry.flags & TB_SPLIT)) return 1;
+  const uint64_t bytes = entry.entry_count[side] * ((entry.flags & TB_TWO_BYTE) ? 2 : 1);
+  return static_cast<int>(bytes / TB_CHUNK_BYTES) + 1;
+}
+
 int TbRegisterClass(int class_number, int side) {
   if (!ValidClass(class_number, side)) return 0;
   // The tables and the trie are complete before any side becomes available.

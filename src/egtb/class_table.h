@@ -25,10 +25,15 @@ constexpr uint8_t TB_SPLIT = 4;      // each side stored as several chunk files
 
 constexpr int kTbClassCount = 440;
 
+// A split table side is stored as chunk files of this many bytes of table
+// data, the last one shorter; no side needs more than TB_MAX_CHUNKS.
+constexpr uint64_t TB_CHUNK_BYTES = uint64_t{1} << 31;
+constexpr int TB_MAX_CHUNKS = 18;
+
 struct TbClassEntry {
   int32_t class_number;
   uint8_t flags;
-  TbIndexFunctionPtr index_function[2];  // null: no index function yet (no result)
+  TbIndexFunctionPtr index_function[2];  // null only for entry 0 (no class: no result)
   char name[8];
   uint64_t entry_count[2];
 };
@@ -45,6 +50,10 @@ int32_t TbAvailable(int class_number, int side);
 
 // index_function[side] of the class, as stored.
 TbIndexFunctionPtr TbIndexFunction(int class_number, int side);
+
+// Number of files of a table side: 1 unless TB_SPLIT, else the entries'
+// bytes / TB_CHUNK_BYTES + 1; 0 for a class number or side out of range.
+int TbChunkCount(int class_number, int side);
 
 // See the header comment. Returns 1, or 0 when the class number or side is
 // out of range (nothing changes then).

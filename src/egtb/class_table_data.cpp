@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "egtb/index/three_against_king.h"
+#include "egtb/index/three_against_one.h"
+#include "egtb/index/three_against_pawn.h"
 #include "egtb/index/three_four_men.h"
 #include "egtb/index/two_against_one.h"
+#include "egtb/index/two_against_two.h"
 
 namespace {
 
@@ -475,13 +478,34 @@ constexpr std::array<TbFunctionPair, sizeof...(C)> ThreeAgainstKingTable(std::in
 constexpr auto kTwoAgainstOneFunctions = TwoAgainstOneTable(std::make_integer_sequence<int, 75>{});
 constexpr auto kThreeAgainstKingFunctions = ThreeAgainstKingTable(std::make_integer_sequence<int, 35>{});
 
-// Classes of six men get their functions with their own families; until
-// then their slots stay empty and the probe answers no result for them.
+// The six-men families read their men from the class name.
+template <int C>
+constexpr TbFunctionPair SixMenFunctions() {
+  constexpr TbNamedMen men = TbMenOfName(kClassData[C - 1].name);
+  if constexpr (C <= tb_index::kLastTwoAgainstTwo) {
+    return tb_index::TwoAgainstTwoFunctions<men>();
+  } else if constexpr (C <= tb_index::kLastThreeAgainstOnePawnless) {
+    return tb_index::ThreeAgainstOneFunctions<men>();
+  } else if constexpr (C <= tb_index::kLastThreeAgainstPawn) {
+    return tb_index::ThreeAgainstPawnFunctions<men>();
+  } else {
+    return tb_index::ThreeAgainstOneFunctions<men>();
+  }
+}
+
+template <int... C>
+constexpr std::array<TbFunctionPair, sizeof...(C)> SixMenTable(std::integer_sequence<int, C...>) {
+  return {SixMenFunctions<tb_index::kFirstTwoAgainstTwo + C>()...};
+}
+
+constexpr auto kSixMenFunctions =
+    SixMenTable(std::make_integer_sequence<int, kTbClassCount - tb_index::kFirstTwoAgainstTwo + 1>{});
+
 constexpr TbFunctionPair FunctionsOf(int class_number) {
   if (class_number <= 35) return tb_index::kThreeFourMenFunctions[class_number];
   if (class_number <= 110) return kTwoAgainstOneFunctions[class_number - tb_index::kFirstTwoAgainstOne];
   if (class_number <= 145) return kThreeAgainstKingFunctions[class_number - tb_index::kFirstThreeAgainstKing];
-  return {nullptr, nullptr};
+  return kSixMenFunctions[class_number - tb_index::kFirstTwoAgainstTwo];
 }
 
 constexpr std::array<TbClassEntry, kTbClassCount + 1> MakeClassTable() {

@@ -225,10 +225,16 @@ inline uint32_t TbAvail(uint32_t K, uint32_t k) {
   }
 }
 
+// The number of the given men standing below square s.
+template <typename... Others>
+inline uint32_t TbBelowCount(uint32_t s, Others... others) {
+  return ((others < s) + ... + 0u);
+}
+
 // The square less the number of the given men standing below it.
 template <typename... Others>
 inline uint32_t TbFreeRank(uint32_t s, Others... others) {
-  return s - ((others < s) + ... + 0u);
+  return s - TbBelowCount(s, others...);
 }
 
 // Orders two squares so that lo < hi.

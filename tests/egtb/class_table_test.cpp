@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kTbLastClassWithFunctions = 145;
-
 using ClassTable = TbIndexTest;
 
 MaterialSignature SignatureOf(const char* name) {
@@ -70,8 +68,8 @@ TEST_F(ClassTable, FlagsAndNamesAgree) {
     if (TbClassTable[c].flags & TB_SYMMETRIC) {
       EXPECT_EQ(TbClassTable[c].entry_count[0], TbClassTable[c].entry_count[1]) << name;
     }
-    // Functions exist up to the five-men classes.
-    EXPECT_EQ(TbClassTable[c].index_function[0] != nullptr, c <= kTbLastClassWithFunctions) << name;
+    EXPECT_NE(TbClassTable[c].index_function[0], nullptr) << name;
+    EXPECT_NE(TbClassTable[c].index_function[1], nullptr) << name;
   }
   EXPECT_EQ(symmetric, 19);
 }

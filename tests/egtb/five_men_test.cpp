@@ -10,27 +10,10 @@
 
 namespace {
 
-int ClassOf(const char* name) {
-  for (int c = 1; c <= kTbClassCount; ++c) {
-    if (std::string(TbClassTable[c].name) == name) return c;
-  }
-  return 0;
-}
-
-struct Worked {
-  const char* name;
-  const char* white;
-  const char* black;
-  const char* ep;
-  int side;
-  int32_t flip;
-  uint64_t index;
-};
-
 using FiveMen = TbIndexTest;
 
 TEST_F(FiveMen, WorkedIndices) {
-  const Worked cases[] = {
+  const TbWorkedIndex cases[] = {
       {"kbnkn", "Kc3 Bd3 Ne4", "Kg7 Nh5", nullptr, 0, 0, 75192276},
       {"kbnkn", "Kc3 Bd3 Ne4", "Kg7 Nh5", nullptr, 1, 0, 47996133},
       {"kppkn", "Kc2 Pb4 Pc4", "Kf6 Nd6", nullptr, 0, 0, 23205100},
@@ -64,39 +47,16 @@ TEST_F(FiveMen, WorkedIndices) {
       {"krbbk", "Kf6 Ra1 Bh2 Bb7", "Kc2", nullptr, 1, 0, 30975628},
       {"kbbnk", "Kf6 Ba1 Bb7 Nh2", "Kc2", nullptr, 1, 0, 31038764},
   };
-  for (const Worked& w : cases) {
-    const int c = ClassOf(w.name);
-    ASSERT_NE(c, 0) << w.name;
-    const TbPos pos = TbPosition(w.white, w.black, w.ep);
-    EXPECT_EQ(TbIndexOf(c, pos, w.side, w.flip), w.index) << w.name << " " << w.white << " / " << w.black;
-  }
+  CheckWorkedIndices(cases);
 }
 
 TEST_F(FiveMen, ClassesInOrder) {
-  EXPECT_EQ(ClassOf("kppkp"), 36);
-  EXPECT_EQ(ClassOf("kbnkn"), 57);
-  EXPECT_EQ(ClassOf("kqqkq"), 110);
-  EXPECT_EQ(ClassOf("kpppk"), 111);
-  EXPECT_EQ(ClassOf("kbnpk"), 116);
-  EXPECT_EQ(ClassOf("kqqqk"), 145);
-}
-
-// Squares in a fixed order per side and kind: positions equal as sets give
-// equal keys.
-std::string KeyOf(const TbPos& pos) {
-  std::string key;
-  for (int side = 0; side < 2; ++side) {
-    std::vector<std::pair<int, int>> men;
-    for (const TbMan& man : pos.men[side]) men.push_back({man.type, man.square});
-    std::sort(men.begin(), men.end());
-    key += static_cast<char>(pos.king[side]);
-    for (auto [type, square] : men) {
-      key += static_cast<char>(type);
-      key += static_cast<char>(square);
-    }
-  }
-  key += static_cast<char>(pos.ep + 1);
-  return key;
+  EXPECT_EQ(TbClassOf("kppkp"), 36);
+  EXPECT_EQ(TbClassOf("kbnkn"), 57);
+  EXPECT_EQ(TbClassOf("kqqkq"), 110);
+  EXPECT_EQ(TbClassOf("kpppk"), 111);
+  EXPECT_EQ(TbClassOf("kbnpk"), 116);
+  EXPECT_EQ(TbClassOf("kqqqk"), 145);
 }
 
 class FiveMenClass : public TbIndexTest, public ::testing::WithParamInterface<int> {};
@@ -127,7 +87,7 @@ TEST_P(FiveMenClass, IndexIsInjectiveAndBounded) {
           [&](const TbPos& pos) {
             const uint64_t index = TbIndexOf(c, pos, side);
             ASSERT_LT(index, entries) << entry.name << " side " << side;
-            ASSERT_TRUE(seen.emplace(index, KeyOf(pos)).second) << entry.name << " side " << side << " " << index;
+            ASSERT_TRUE(seen.emplace(index, TbKeyOf(pos)).second) << entry.name << " side " << side << " " << index;
             max_index = std::max(max_index, index);
           },
           k);
@@ -135,16 +95,7 @@ TEST_P(FiveMenClass, IndexIsInjectiveAndBounded) {
     if (!sampled) {
       EXPECT_EQ(max_index, entries - 1) << entry.name << " side " << side;
     }
-    uint64_t seed = 0x9e3779b97f4a7c15ull ^ (c * 2 + side);
-    const int samples = sampled ? 300 : 4000;
-    for (int i = 0; i < samples; ++i) {
-      const TbPos pos = TbRandomPosition(c, side, &seed);
-      const uint64_t index = TbIndexOf(c, pos, side);
-      ASSERT_LT(index, entries) << entry.name << " side " << side;
-      const auto [it, fresh] = seen.emplace(index, KeyOf(pos));
-      ASSERT_TRUE(fresh || it->second == KeyOf(pos)) << entry.name << " side " << side << " " << index;
-      CheckImages(c, pos, side, index);
-    }
+    CheckRandomSample(c, side, sampled ? 300 : 4000, &seen);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "board/board_fixture.h"
 #include "egtb/class_table.h"
@@ -127,10 +128,10 @@ TEST_F(ProbeTest, NoResultCases) {
   EXPECT_EQ(Probe("4k3/pppp4/8/8/8/8/8/4K3 w - -", &value), 0);
   // Kings only.
   EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/4K3 w - -", &value), 0);
-  // A six-men class without index functions yet.
-  int32_t four_men = 0;
-  EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/RN2K3 w - -", &four_men), 1);
-  EXPECT_EQ(Probe("3nk3/3n4/8/8/8/8/8/RN2K3 w - -", &value), 0);
+  // Six men answer through their class (krnknn).
+  int32_t six_men = 0;
+  EXPECT_EQ(Probe("3nk3/3n4/8/8/8/8/8/RN2K3 w - -", &six_men), 1);
+  EXPECT_EQ(std::string(TbClassTable[stub_call.class_number].name), "krnknn");
   // A stored no-result value.
   stub_value = kTbNoResult;
   EXPECT_EQ(Probe("4k3/8/8/8/8/8/8/R3K3 w - -", &value), 0);

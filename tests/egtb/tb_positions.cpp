@@ -196,6 +196,29 @@ void TbClassMen(const char* name, std::vector<int>* white_types, std::vector<int
   }
 }
 
+int TbClassOf(const std::string& name) {
+  for (int c = 1; c <= kTbClassCount; ++c) {
+    if (TbClassTable[c].name == name) return c;
+  }
+  return 0;
+}
+
+std::string TbKeyOf(const TbPos& pos) {
+  std::string key;
+  for (int side = 0; side < 2; ++side) {
+    std::vector<std::pair<int, int>> men;
+    for (const TbMan& man : pos.men[side]) men.push_back({man.type, man.square});
+    std::sort(men.begin(), men.end());
+    key += static_cast<char>(pos.king[side]);
+    for (auto [type, square] : men) {
+      key += static_cast<char>(type);
+      key += static_cast<char>(square);
+    }
+  }
+  key += static_cast<char>(pos.ep + 1);
+  return key;
+}
+
 bool TbClassHasPawns(int class_number) {
   for (const char* p = TbClassTable[class_number].name; *p != '\0'; ++p) {
     if (*p == 'p') return true;

@@ -68,5 +68,12 @@ void TbEnumerate(int class_number, int mover, const std::vector<int>* king_squar
 // an en-passant capture carry its target. `seed` is advanced.
 TbPos TbRandomPosition(int class_number, int mover, uint64_t* seed);
 
+// The class number of a name, 0 for none.
+int TbClassOf(const std::string& name);
+
+// Squares in a fixed order per side and kind (and the en-passant target):
+// positions equal as sets give equal keys.
+std::string TbKeyOf(const TbPos& pos);
+
 // True when the class has a pawn.
 bool TbClassHasPawns(int class_number);

@@ -33,12 +33,7 @@ struct ThreeAgainstKing {
   static constexpr bool kSingleAbove = X != Y && Y == Z;  // single of the stronger kind
   static constexpr int kPawnCount = (X == kTbPawn) + (Y == kTbPawn) + (Z == kTbPawn);
 
-  // The three squares in kind order X, Y, Z (like men from consecutive slots).
-  static void Squares(const PieceSquareList* W, uint32_t s[3]) {
-    s[0] = TbSq(W, TbSlotOfKind(X));
-    s[1] = TbSq(W, TbSlotOfKind(Y) + (Y == X ? 1 : 0));
-    s[2] = TbSq(W, TbSlotOfKind(Z) + (Z == Y ? (Z == X ? 2 : 1) : 0));
-  }
+  static void Squares(const PieceSquareList* W, uint32_t s[3]) { TbTripleSquares<X, Y, Z>(W, s); }
 
   static uint64_t Wtm(const PieceSquareList* W, const PieceSquareList* B, uint32_t, [[maybe_unused]] int32_t flip) {
     uint32_t s[3];
@@ -59,21 +54,7 @@ struct ThreeAgainstKing {
       offsets = tb_triple_offsets_pawnless[X][Y][Z];
       kp = TbKingPairPawnless(kings.K, kings.k);
     }
-    uint64_t d;
-    if constexpr (kThreeAlike) {
-      d = TbLikeTripleDigit<X>(kings, s[0], s[1], s[2]);
-    } else if constexpr (kPairAbove) {
-      d = TbLikePairDigit<X>(kings, s[0], s[1]) * TbAvail<Z>(kings.K, kings.k) +
-          TbSquareRank<Z>(s[2], kings.K, kings.k);
-    } else if constexpr (kSingleAbove) {
-      d = TbLikePairDigit<Y>(kings, s[1], s[2]) * TbAvail<X>(kings.K, kings.k) +
-          TbSquareRank<X>(s[0], kings.K, kings.k);
-    } else {
-      d = (static_cast<uint64_t>(TbSquareRank<X>(s[0], kings.K, kings.k)) * TbAvail<Y>(kings.K, kings.k) +
-           TbSquareRank<Y>(s[1], kings.K, kings.k)) *
-              TbAvail<Z>(kings.K, kings.k) +
-          TbSquareRank<Z>(s[2], kings.K, kings.k);
-    }
+    const uint64_t d = TbTripleDigit<X, Y, Z>(kings, s[0], s[1], s[2]);
     return static_cast<uint64_t>(offsets[kp]) + d;
   }
 
