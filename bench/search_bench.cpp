@@ -33,24 +33,9 @@
 #include "search/root_search.h"
 #include "search/trans_table.h"
 #include "search/tt.h"
+#include "tools/bench.h"
 
 namespace {
-
-struct BenchPosition {
-  const char* placement;
-  const char* side;
-  const char* castling;  // null: no castling rights
-  int depth;
-};
-
-constexpr BenchPosition bench_positions[6] = {
-    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5", "w", nullptr, 13},
-    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R", "w", "KQkq", 13},
-    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8", "w", nullptr, 16},
-    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1", "b", nullptr, 13},
-    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1", "b", nullptr, 14},
-    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 13},
-};
 
 // The start-up steps the search needs, without files or messages.
 void Initialize() {
@@ -111,7 +96,7 @@ RunTotals RunAllPositions(int threads, int depth_cut) {
   StartHelperThreads();
   std::printf("threads %d\n", threads);
   RunTotals totals{threads, 0, 0.0};
-  for (const BenchPosition& p : bench_positions) {
+  for (const BenchPosition& p : BenchPositions()) {
     int value = 0;
     const int depth = p.depth - depth_cut > 1 ? p.depth - depth_cut : 1;
     const auto start = std::chrono::steady_clock::now();

@@ -24,6 +24,11 @@ int WildCommand(SearchRecord* root);
 // "perf": timing of move generation and make/unmake; "perft <depth>": leaf count.
 int PerfCommand(SearchRecord* root);
 int PerftCommand(SearchRecord* root);
+// "test <file> [exitcnt]": a test suite (refused while a search runs);
+// "analyze": the analysis mode; "bench": the benchmark.
+int TestCommand(SearchRecord* root);
+int AnalyzeCommand(SearchRecord* root);
+int BenchCommand(SearchRecord* root);
 
 // ---- Game play: the GUI protocol and game control (protocol_commands.cpp),
 // game editing (edit_commands.cpp) and time controls (time_commands.cpp).

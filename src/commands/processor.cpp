@@ -31,14 +31,14 @@ constexpr CommandEntry kChain[] = {
     {"accepted", M::kPrefix, B::kRuns, AcceptedCommand}, // 2
     {"adaptive", M::kPrefix, B::kRuns, AdaptiveCommand},        // 3
     {"alarm", M::kPrefix, B::kRuns, AlarmCommand},      // 4
-    {"analyze", M::kPrefix, B::kBusy, nullptr},         // 5
+    {"analyze", M::kPrefix, B::kBusy, AnalyzeCommand}, // 5
     {"annotate", M::kPrefix, B::kBusy, AnnotateCommand},        // 6
     {"annotateh", M::kPrefix, B::kBusy, AnnotateCommand},       // 7
     {"annotatet", M::kPrefix, B::kBusy, AnnotateCommand},       // 8
     {"ansi", M::kPrefix, B::kRuns, AnsiCommand},        // 9
     {"batch", M::kPrefix, B::kRuns, BatchCommand},      // 10
     {"beep", M::kPrefix, B::kRuns, IgnoredInGuiCommand}, // 11
-    {"bench", M::kPrefix, B::kBusy, nullptr},           // 12
+    {"bench", M::kPrefix, B::kBusy, BenchCommand},     // 12
     {"bk", M::kPrefix, B::kRuns, BkCommand},            // 13
     {"white", M::kExact, B::kBusy, WhiteCommand},       // 14
     {"black", M::kExact, B::kBusy, BlackCommand},       // 15
@@ -143,7 +143,7 @@ constexpr CommandEntry kChain[] = {
     {"surplus", M::kPrefix, B::kRuns, SurplusCommand},  // 114
     {"swindle", M::kPrefix, B::kRuns, SwindleCommand},         // 115
     {"tags", M::kPrefix, B::kRuns, TagsCommand},        // 116
-    {"test", M::kPrefix, B::kRuns, nullptr},            // 117
+    {"test", M::kPrefix, B::kRuns, TestCommand},       // 117
     {"time", M::kPrefix, B::kRuns, TimeCommand},        // 118
     {"timebook", M::kPrefix, B::kRuns, TimebookCommand}, // 119
     {"timeleft", M::kPrefix, B::kRuns, TimeleftCommand}, // 120

@@ -1,5 +1,6 @@
 // Move-generator measuring commands: "perf" times generation and
 // make/unmake on the game position; "perft" counts the leaves to a depth.
+// The tool commands around their routines: "test", "analyze", "bench".
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,11 @@
 #include "base/output.h"
 #include "records/shared.h"
 #include "platform/clock.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "tools/analysis.h"
+#include "tools/bench.h"
+#include "tools/test_suite.h"
 
 namespace {
 
@@ -85,5 +90,33 @@ int PerftCommand(SearchRecord* root) {
   std::printf("total moves=%" PRIu64 "  time=%.2f\n", leaf_count, SecondsSince(start));
   if (leaf_count_incomplete)
     PrintMasked(PRINT_ALWAYS, "ERROR.  the move list ran out of room, the count is incomplete.\n");
+  return CommandDone;
+}
+
+int TestCommand(SearchRecord*) {
+  // A path keeps its slashes here.
+  token_count = SplitTokens(command_line, token_args, " \t;=");
+  if (shared->thinking || shared->pondering) return CommandBusy;
+  if (token_count < 2) {
+    std::printf("usage:  test <filename> [exitcnt]\n");
+    std::fflush(stdout);
+    return CommandDone;
+  }
+  if (token_count > 2) exitcnt = std::atoi(token_args[2]);
+  RunTestSuite(token_args[1]);
+  // Nothing of the test positions is taken for the game.
+  ponder_move = 0;
+  previous_pv.pathl = 0;
+  previous_pv.depth = 0;
+  return CommandDone;
+}
+
+int AnalyzeCommand(SearchRecord*) {
+  AnalyzeLoop();
+  return CommandDone;
+}
+
+int BenchCommand(SearchRecord*) {
+  RunBenchmark();
   return CommandDone;
 }

@@ -13,18 +13,9 @@
 #include "eval/evaluate.h"
 #include "records/search_record.h"
 #include "search/trans_table.h"
+#include "tools/test_file.h"
 
 namespace {
-
-// Reads one line of at most kLineSize - 1 characters (a longer one goes on
-// as the next line): the first newline is cut and the first carriage return
-// made a blank. False at the end of the file.
-bool ReadTestLine(FILE* file, char* line) {
-  if (std::fgets(line, kLineSize, file) == nullptr) return false;
-  if (char* newline = std::strchr(line, '\n')) *newline = '\0';
-  if (char* cr = std::strchr(line, '\r')) *cr = ' ';
-  return true;
-}
 
 // Every term counts: the window no score can leave, a fresh pawn entry and
 // the trojan flag of this position.
@@ -42,12 +33,8 @@ void RunMirrorCommand(SearchRecord* record, const char* word) {
 }  // namespace
 
 void EvtestCommand(const char* filename) {
-  FILE* file = std::fopen(filename, "r");
-  if (file == nullptr) {
-    std::printf("file %s does not exist.\n", filename);
-    std::fflush(stdout);
-    return;
-  }
+  FILE* file = OpenTestFile(filename);
+  if (file == nullptr) return;
   SearchRecord* record = RootRecord();
   char saved_command[kLineSize];
   std::memcpy(saved_command, command_line, kLineSize);

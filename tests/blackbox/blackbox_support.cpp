@@ -27,6 +27,21 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// The engine's command line: the environment holds only PATH, HOME, the
+// sanitizer settings and the given variables.
+std::string EngineCommand(const std::vector<std::string>& words,
+                          const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::string engine = "env -i";
+  for (const char* keep : {"PATH", "HOME"})
+    if (const char* value = std::getenv(keep)) engine.append(" ").append(keep).append("=").append(Quote(value));
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* options = std::getenv(keep)) engine.append(" ").append(keep).append("=").append(Quote(options));
+  for (const auto& [name, value] : environment) engine.append(" ").append(name).append("=").append(Quote(value));
+  engine.append(" ").append(Quote(TOLVAR_BINARY));
+  for (const std::string& word : words) engine.append(" ").append(Quote(word));
+  return engine;
+}
+
 }  // namespace
 
 BlackBoxDir::BlackBoxDir() {
@@ -68,18 +83,29 @@ TolvarRun BlackBoxDir::Run(const std::string& input, const std::vector<std::stri
 TolvarRun BlackBoxDir::RunIn(const std::string& working_directory, const std::string& input,
                              const std::vector<std::string>& words,
                              const std::vector<std::pair<std::string, std::string>>& environment) const {
+  return RunCommand(working_directory, input, EngineCommand(words, environment), false);
+}
+
+TolvarRun BlackBoxDir::RunAtTerminal(const std::string& input) const {
+  return RunCommand(path_, input, EngineCommand({}, {}), true);
+}
+
+TolvarRun BlackBoxDir::RunCommand(const std::string& working_directory, const std::string& input,
+                                  const std::string& engine, bool terminal) const {
   Write(".stdin", input);
+  // The transcript files stay here whatever the working directory is.
+  const std::string results = " > " + Quote(File(".stdout")) + " 2> " + Quote(File(".stderr")) + "; echo $? > " +
+                              Quote(File(".rc"));
   // A hung engine fails its test instead of stalling the whole suite.
-  std::string command = "cd " + Quote(working_directory) + " && cat " + Quote(File(".stdin")) +
-                        " | timeout -k 5 180 env -i";
-  for (const char* keep : {"PATH", "HOME"})
-    if (const char* value = std::getenv(keep)) command.append(" ").append(keep).append("=").append(Quote(value));
-  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
-    if (const char* options = std::getenv(keep)) command.append(" ").append(keep).append("=").append(Quote(options));
-  for (const auto& [name, value] : environment) command.append(" ").append(name).append("=").append(Quote(value));
-  command.append(" ").append(Quote(TOLVAR_BINARY));
-  for (const std::string& word : words) command.append(" ").append(Quote(word));
-  command += " > " + Quote(File(".stdout")) + " 2> " + Quote(File(".stderr")) + "; echo $? > " + Quote(File(".rc"));
+  std::string command = "cd " + Quote(working_directory) + " && ";
+  if (terminal) {
+    // "script" runs the engine on a new terminal and types its own input
+    // into it; what the terminal shows (the typed echo) is thrown away.
+    command += "timeout -k 5 180 script -qec " + Quote(engine + results) + " /dev/null < " + Quote(File(".stdin")) +
+               " > /dev/null";
+  } else {
+    command += "cat " + Quote(File(".stdin")) + " | timeout -k 5 180 " + engine + results;
+  }
   std::system(command.c_str());
   TolvarRun run;
   run.output = Read(".stdout");

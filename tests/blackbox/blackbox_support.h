@@ -40,7 +40,14 @@ class BlackBoxDir {
                   const std::vector<std::string>& words = {},
                   const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
 
+  // As Run, but standard input is a terminal (a pseudo-terminal that the
+  // system's "script" program feeds with `input`), so the engine notices
+  // lines that arrive while it searches at the console.
+  TolvarRun RunAtTerminal(const std::string& input) const;
+
  private:
+  TolvarRun RunCommand(const std::string& working_directory, const std::string& input, const std::string& engine,
+                       bool terminal) const;
   std::string path_;
 };
 
