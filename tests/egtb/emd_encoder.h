@@ -33,7 +33,7 @@ struct EmdFileSpec {
   int max_code_length = EMD_MAX_CODE_LENGTH;
 };
 
-// Header, index section and blocks of the file the spec describes.
+// Header, index section and blocks of a compressed table file.
 std::vector<uint8_t> WriteEmdFile(const EmdFileSpec& spec);
 
 // Compresses table bytes: picks 24 distances, codes every block with greedy
