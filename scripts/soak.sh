@@ -87,11 +87,11 @@ opponent_words() {
 # saved descriptor: an asynchronous command's own input would be /dev/null.
 tolvar_line() {
   local dir="$1" threads="$2" ponder="$3" filter=""
-  local words="xboard"
+  local words="xboard" input="<&3"
   # The runner says "easy" before every game; with pondering wanted that word
   # is kept from Tolvar and "hard" on its command line turns pondering on.
-  if [ "$ponder" = on ]; then words="xboard hard"; filter="grep --line-buffered -vx easy |"; fi
-  printf '%s' "cd \"\$(mktemp -d -p '$dir/run')\" && exec 3<&0 && { $filter '$binary' $words 'mt $threads' <&3 & pid=\$!; \
+  if [ "$ponder" = on ]; then words="xboard hard"; filter="grep --line-buffered -vx easy <&3 |"; input=""; fi
+  printf '%s' "cd \"\$(mktemp -d -p '$dir/run')\" && exec 3<&0 && { $filter '$binary' $words 'mt $threads' $input & pid=\$!; \
 while kill -0 \$pid 2>/dev/null; do awk '/VmRSS/ {print \$2}' /proc/\$pid/status >> rss.log 2>/dev/null; sleep 2; done & \
 wait \$pid; }"
 }
