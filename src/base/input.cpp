@@ -7,6 +7,7 @@
 #include "base/output.h"
 #include "records/shared.h"
 #include "platform/input_poll.h"
+#include "platform/signals.h"
 #include "base/text_forms.h"
 
 char input_buffer[kInputBufferSize] = "";
@@ -129,7 +130,9 @@ int FillInputBuffer() {
   bool interrupted = false;
   do {
     count = ReadStreamBytes(CurrentSource(), pending.text + held, size, &interrupted);
-  } while (count < 0 && interrupted);
+  } while (count < 0 && interrupted && TerminationSignal() == 0);
+  // Nothing was read, and the caller ends the input.
+  if (count < 0 && TerminationSignal() != 0) return 0;
   if (count < 0) {
     PrintMasked(PRINT_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ShutdownAndExit(1);
@@ -156,11 +159,16 @@ int FillInputBuffer() {
 
 int NextInputLine(int blocking, char* line) {
   line[0] = '\0';
+  // A termination signal ends the input at once, lines still pending
+  // included: the program then ends as at the end of standard input.
+  if (TerminationSignal() != 0) return -1;
   if (HandOutWaitingLine(line)) return 1;
   if (!blocking && InputWaiting() == 0) return 0;
   for (;;) {
     const bool was_file = ReadingFile();
-    if (FillInputBuffer() == 0) return AfterStreamEnd(was_file, line);
+    const int filled = FillInputBuffer();
+    if (TerminationSignal() != 0) return -1;
+    if (filled == 0) return AfterStreamEnd(was_file, line);
     PendingText& pending = Current();
     if (LineReady(pending)) return HandOutLine(pending, line);
     if (!blocking) return 0;
@@ -168,6 +176,8 @@ int NextInputLine(int blocking, char* line) {
 }
 
 int InputWaiting() {
+  // Even a search that reads no input notices a termination signal.
+  if (TerminationSignal() != 0) return 1;
   if (!xboard_mode && !ics_mode && !StdinIsTerminal()) return 0;
   if (batch_mode) return 0;
   const PendingText& pending = Current();

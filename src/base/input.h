@@ -28,17 +28,19 @@ extern int32_t token_count;
 
 // Copies the next complete line (newline removed, its first carriage return
 // made a blank) into `line` (at least kLineSize bytes); 1 when a line was
-// copied, -1 once standard input has ended. Blocking (1): reads until a line
+// copied, -1 once standard input has ended or a termination signal came. Blocking (1): reads until a line
 // is complete; 0 when a command file has just ended, so that standard input
 // is read next. Polling (0): 0 when no whole line is there. `line` is
 // emptied first.
 int NextInputLine(int blocking, char* line);
 
 // Reads once from the input stream into its pending text: 1 when text was
-// appended, 0 when the stream has ended (a file falls back to standard input).
+// appended, 0 when the stream has ended (a file falls back to standard input)
+// or a termination signal came (nothing else changes then).
 int FillInputBuffer();
 
-// Non-zero when an input line is waiting to be read; never blocks.
+// Non-zero when an input line is waiting to be read, or a termination signal
+// came (the next read then reports the end of input); never blocks.
 int InputWaiting();
 
 // Splits `text` at any of `delimiters` into `tokens` (kTokenSlots buffers of

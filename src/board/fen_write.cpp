@@ -84,12 +84,7 @@ void FormatFenPosition(SearchRecord* record, FILE* stream) {
   char fen[kFenTextMax + 1];
   WriteFenText(record, fen);
   std::fprintf(stream, "setboard %s\n", fen);
-  if (stream != stdout) {
-    std::fprintf(stream, "exit\n");
-    if (!CloseWrittenFile(stream, "the position file")) return;
-  }
-  std::printf("FEN save complete.\n");
-  std::fflush(stdout);
+  if (stream != stdout) std::fprintf(stream, "exit\n");
 }
 
 void FormatFenPosition(SearchRecord* record, char* text) {

@@ -18,8 +18,8 @@ constexpr int kFenTextMax = 81;
 void WriteFenText(const SearchRecord* record, char* out);
 
 // Writes "setboard <FEN>\n" to `stream`; a stream other than standard output
-// then gets "exit\n" and is closed. Prints "FEN save complete.\n" afterwards,
-// or the error instead when the file could not be written whole.
+// then gets "exit\n", which makes the file a command file. The caller closes
+// a file.
 void FormatFenPosition(SearchRecord* record, FILE* stream);
 // Replaces `text` (the initial_position buffer) by the bare FEN; prints nothing.
 void FormatFenPosition(SearchRecord* record, char* text);

@@ -340,7 +340,7 @@ FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay
     } else if (!WriteBook(&writer, MergeRules{store_percentages, minplay, win_lose_percent})) {
       std::fclose(writer.file);
       std::remove(temp_path);
-    } else if (!ReplaceFile(temp_path, target)) {
+    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, target)) {
       std::printf("ERROR.  unable to replace %s\n", target);
       std::fclose(writer.file);
       std::remove(temp_path);

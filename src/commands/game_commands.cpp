@@ -7,6 +7,8 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "records/shared.h"
+#include "base/output.h"
+#include "platform/signals.h"
 #include "search/helpers.h"
 
 int EndCommand(SearchRecord*) {
@@ -23,6 +25,8 @@ int EndCommand(SearchRecord*) {
   if (shared->moves_since_book != 0) LearnBook(value, 0, 0, kLearnGameEnd);
   if (book_file != nullptr) std::fclose(book_file);
   if (start_book_file != nullptr && start_book_file != book_file) std::fclose(start_book_file);
+  // After a termination signal the log's last line says which one came.
+  if (const int signal_number = TerminationSignal()) LogOnly("ended by %s\n", TerminationSignalName(signal_number));
   CloseGameFiles();
   if (books_file == start_book_file) books_file = nullptr;
   book_file = start_book_file = nullptr;

@@ -15,7 +15,9 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/file_ends.h"
 #include "base/output.h"
+#include "base/replaced_file.h"
 #include "records/shared.h"
 #include "search/trans_table.h"
 #include "base/text_forms.h"
@@ -252,8 +254,9 @@ void ShowLogTail(long count, const char* out_name) {
     return;
   }
   FILE* out = stdout;
+  ReplacedFile replacement;
   if (out_name != nullptr) {
-    out = std::fopen(out_name, "w");
+    out = BeginReplacement(&replacement, out_name);
     if (out == nullptr) {
       std::printf("unable to open %s for write.\n", out_name);
       std::fclose(log);
@@ -271,7 +274,7 @@ void ShowLogTail(long count, const char* out_name) {
     std::fprintf(out, "%s\n", line);
   }
   std::fclose(log);
-  if (out != stdout) CloseWrittenFile(out, out_name);
+  if (out != stdout) FinishReplacement(&replacement, out_name);
   std::fflush(stdout);
 }
 
@@ -342,6 +345,21 @@ int ListCommand(SearchRecord*) {
   return CommandDone;
 }
 
+namespace {
+
+// The command files this program writes end in a known way: a position
+// ("savepos": a "setboard" line, then "exit") in a whole line, the
+// evaluation terms ("evaluation save": "evaluation" lines) in "exit". One
+// that ends otherwise was cut short: a position or a value cut in the middle
+// would be taken for another, and terms would be missing.
+bool CommandFileCutShort(const char* name) {
+  if (FileBeginsWith(name, "setboard ")) return !FileEndsWith(name, "\n") && !FileEndsWith(name, "exit");
+  if (FileBeginsWith(name, "evaluation ")) return !FileEndsWith(name, "exit");
+  return false;
+}
+
+}  // namespace
+
 int InputCommand(SearchRecord*) {
   if (Busy()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
@@ -358,6 +376,11 @@ int InputCommand(SearchRecord*) {
   }
   FILE* file = std::fopen(token_args[1], "r");
   if (file == nullptr) std::printf("file does not exist.\n");
+  if (file != nullptr && CommandFileCutShort(token_args[1])) {
+    PrintMasked(PRINT_ALWAYS, "ERROR.  %s is cut short (it does not end as written), not read.\n", token_args[1]);
+    std::fclose(file);
+    return CommandDone;
+  }
   SetInputSource(file);
   return CommandDone;
 }

@@ -13,11 +13,17 @@
 #include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
+#include "base/replaced_file.h"
 #include "records/shared.h"
 #include "records/search_record.h"
 #include "base/text_forms.h"
 
 namespace {
+
+void ReportFenSaved() {
+  std::printf("FEN save complete.\n");
+  std::fflush(stdout);
+}
 
 // Sets up the FEN words from `first` on as the game's position and start
 // position: move 1, Black to move recorded as White's pass, nothing kept of
@@ -83,6 +89,7 @@ int SaveposCommand(SearchRecord* root) {
   if (shared->thinking || shared->pondering) record = GamePositionDuringSearch(root);
   if (token_count < 2) {
     FormatFenPosition(record, stdout);
+    ReportFenSaved();
     return CommandDone;
   }
   if (std::strcmp(token_args[1], "*") == 0) {
@@ -90,12 +97,14 @@ int SaveposCommand(SearchRecord* root) {
     FormatFenPosition(record, initial_position);
     return CommandDone;
   }
-  FILE* file = std::fopen(token_args[1], "w");
+  ReplacedFile replacement;
+  FILE* file = BeginReplacement(&replacement, token_args[1]);
   if (file == nullptr) {
     std::printf("unable to open %s for write.\n", token_args[1]);
     return CommandDone;
   }
   FormatFenPosition(record, file);
+  if (FinishReplacement(&replacement, token_args[1])) ReportFenSaved();
   return CommandDone;
 }
 

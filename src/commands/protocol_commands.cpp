@@ -3,7 +3,6 @@
 // editing commands, "white", "black", "playother"), thinking output,
 // pondering, draw offers, resignation, results, and the protocol words that
 // are accepted and ignored.
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "base/input.h"
 #include "base/output.h"
 #include "records/shared.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void SetResult(const char* result, int white_value) {
 
 int XboardCommand(SearchRecord*) {
   if (xboard_mode) return CommandDone;
-  std::signal(SIGINT, SIG_IGN);
+  IgnoreInterruptSignal();
   shared->display_flags = shared->display_flags & 0xf40;
   xboard_mode = 1;
   ansi = 0;

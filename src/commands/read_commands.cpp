@@ -11,7 +11,9 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/file_ends.h"
 #include "base/output.h"
+#include "base/replaced_file.h"
 #include "records/shared.h"
 #include "records/search_record.h"
 #include "tools/pgn_read.h"
@@ -47,6 +49,16 @@ void NoticeMovesToControl() {
   std::printf("NOTICE: %d moves to next time control\n", moves);
 }
 
+// A game with its tags, as "savegame" writes it, ends with its result; one
+// that does not was cut short, and its last move may be cut to another
+// ("e8=N" to "e8"). Games without tags are taken as they come.
+bool GameFileCutShort(const char* name) {
+  if (!FileBeginsWith(name, "[Event ")) return false;
+  for (const char* result : {"1-0", "0-1", "1/2-1/2", "*"})
+    if (FileEndsWith(name, result)) return false;
+  return true;
+}
+
 }  // namespace
 
 int ReadCommand(SearchRecord* root) {
@@ -65,6 +77,11 @@ int ReadCommand(SearchRecord* root) {
     source = std::fopen(token_args[1], "r");
     if (source == nullptr) {
       std::printf("file %s does not exist.\n", token_args[1]);
+      return CommandDone;
+    }
+    if (GameFileCutShort(token_args[1])) {
+      PrintMasked(PRINT_ALWAYS, "ERROR.  %s is cut short (no result at its end), not read.\n", token_args[1]);
+      std::fclose(source);
       return CommandDone;
     }
   }
@@ -111,15 +128,16 @@ int SavegameCommand(SearchRecord*) {
   // A file name may hold "/".
   token_count = SplitTokens(command_line, token_args, " \t=");
   FILE* stream = stdout;
+  ReplacedFile replacement;
   if (token_count >= 2) {
-    stream = std::fopen(token_args[1], "w");
+    stream = BeginReplacement(&replacement, token_args[1]);
     if (stream == nullptr) {
       std::printf("unable to open %s for write.\n", token_args[1]);
       return CommandDone;
     }
   }
   WritePgnGame(stream);
-  if (stream != stdout && !CloseWrittenFile(stream, token_args[1])) return CommandDone;
+  if (stream != stdout && !FinishReplacement(&replacement, token_args[1])) return CommandDone;
   std::printf("PGN save complete.\n");
   std::fflush(stdout);
   return CommandDone;

@@ -11,7 +11,9 @@
 #include "commands/processor.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/file_ends.h"
 #include "base/output.h"
+#include "base/replaced_file.h"
 #include "records/shared.h"
 #include "eval/terms.h"
 #include "search/settings.h"
@@ -58,8 +60,11 @@ std::string PersonalityFileName(const char* name) {
   return std::string(perspath) + "/" + name;
 }
 
+// How the first line of every personality file this program writes begins.
+constexpr const char* kPersonalityHeaderStart = "# Tolvar v";
+
 void WritePersonality(FILE* file) {
-  std::fprintf(file, "# Tolvar v%s personality file\n", version);
+  std::fprintf(file, "%s%s personality file\n", kPersonalityHeaderStart, version);
   std::fprintf(file, "skill                 %3d\n", static_cast<int>(skill));
   std::fprintf(file, "extension/onerep      %4.2f\n", extension_onerep / 4.0);
   std::fprintf(file, "extension/check       %4.2f\n", extension_check / 4.0);
@@ -75,14 +80,15 @@ void WritePersonality(FILE* file) {
 void SavePersonality(const char* name) {
   std::string file_name = PersonalityFileName(name);
   if (!Contains(name, ".cpf")) file_name += ".cpf";
-  FILE* file = std::fopen(file_name.c_str(), "w");
+  ReplacedFile replacement;
+  FILE* file = BeginReplacement(&replacement, file_name.c_str());
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open personality file %s for writing\n", name);
     return;
   }
   std::printf("saving personality to file \"%s\"\n", file_name.c_str());
   WritePersonality(file);
-  CloseWrittenFile(file, file_name.c_str());
+  FinishReplacement(&replacement, file_name.c_str());
 }
 
 void RunPersonalityLines(SearchRecord* root, FILE* file) {
@@ -106,6 +112,15 @@ void LoadPersonality(SearchRecord* root, const char* name) {
   }
   FILE* file = std::fopen(file_name.c_str(), "r");
   if (file == nullptr) return;
+  // "personality save" ends every line, the last one too: a file it wrote
+  // whose last line is unfinished was cut short, and its last value may be
+  // cut to another number. None of it is taken.
+  if (FileBeginsWith(file_name.c_str(), kPersonalityHeaderStart) && !FileEndsWith(file_name.c_str(), "\n")) {
+    PrintMasked(PRINT_ALWAYS, "ERROR.  personality file %s is cut short (its last line is unfinished), not loaded.\n",
+                file_name.c_str());
+    std::fclose(file);
+    return;
+  }
   personalities_loading.push_back(file_name);
   loading_personality = 1;
   RunPersonalityLines(root, file);
@@ -132,7 +147,8 @@ void ListTerms() {
 
 void SaveTerms(const char* name) {
   const std::string file_name = std::string(name) + ".cpf";
-  FILE* file = std::fopen(file_name.c_str(), "w");
+  ReplacedFile replacement;
+  FILE* file = BeginReplacement(&replacement, file_name.c_str());
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open %s for writing\n", name);
     return;
@@ -144,7 +160,7 @@ void SaveTerms(const char* name) {
     std::fprintf(file, "\n");
   }
   std::fprintf(file, "exit");
-  CloseWrittenFile(file, file_name.c_str());
+  FinishReplacement(&replacement, file_name.c_str());
 }
 
 // "evaluation <n> <values>": the words from the third on are the values.

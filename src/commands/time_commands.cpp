@@ -332,14 +332,19 @@ int FlagCommand(SearchRecord*) {
 }
 
 int ClockTestCommand(SearchRecord* root) {
-  // It reads standard input itself and changes the clocks: not under a search.
+  // It reads input lines itself and changes the clocks: not under a search.
   if (shared->thinking || shared->pondering) return CommandBusy;
   for (;;) {
     AllocateMoveTime(SearchNormal);
     std::printf("time used? ");
     std::fflush(stdout);
-    char line[128] = "";
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return CommandDone;
+    // Through the line reader: lines typed ahead stay in order, and the end
+    // of input or a termination signal ends the test.
+    char line[kLineSize] = "";
+    int read;
+    do read = NextInputLine(1, line);
+    while (read == 0);
+    if (read == -1) return CommandDone;
     int used = std::atoi(line);
     if (used == 0) used = shared->time_limit;
     DeductMoveTime(used, kOpponentClock);

@@ -15,6 +15,7 @@
 #include "records/shared.h"
 #include "driver/startup.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "base/text_forms.h"
 
 namespace {
@@ -97,6 +98,7 @@ bool RunsInSecondPass(const char* word) {
 
 void RunProgram(int argc, char** argv) {
   IgnoreBrokenPipeSignal();
+  InstallTerminationHandlers();
   const char* book_variable = std::getenv("TOLVAR_BOOK_PATH");
   CreateSharedRecord();
   TakePathVariable("TOLVAR_BOOK_PATH", book_variable, bookpath);

@@ -41,8 +41,9 @@ void StartPass() {
   }
 }
 
-// Reads the next line into command_line; the end of standard input ends the
-// program, the end of a command file only hands over to standard input.
+// Reads the next line into command_line; the end of standard input or a
+// termination signal ends the program, the end of a command file only hands
+// over to standard input.
 void ReadLine() {
   int result;
   do {
@@ -54,6 +55,7 @@ void ReadLine() {
   } while (result == 0);
   LogOnly("%s(%d): %s\n", SideName(), static_cast<int>(shared->move_number), command_line);
   if (result == -1) {
+    // A termination signal takes the same way out as a closed input.
     std::strcpy(command_line, "end");
     ProcessCommand(RootRecord());
   }

@@ -20,3 +20,25 @@ FILE* CreateFileBeside(const char* target, char* path, int size);
 
 // Renames `from` over `to` in one step; false when the system refuses.
 bool ReplaceFile(const char* from, const char* to);
+
+// True when `path` names something that exists and is no plain file (a
+// directory, a device, a pipe): such a target is written in place, if at all.
+bool IsSpecialFile(const char* path);
+
+// As CreateFileBeside, for a file that will replace `target`: when `target`
+// exists it must be writable (else null with errno EACCES, as opening it for
+// writing would fail), and the new file takes its permissions.
+FILE* CreateReplacementBeside(const char* target, char* path, int size);
+
+// Flushes the stream and has the system write it through to the disk, so a
+// rename that follows never names a file whose text is only in memory;
+// false with the system's reason in `error` when that fails.
+bool FlushStreamToDisk(FILE* stream, int* error);
+
+// Flushes the stream, has the system write it through to the disk and
+// closes it; false when any step failed, with the system's reason in
+// `error`. The stream is closed in every case.
+bool CloseStreamToDisk(FILE* stream, int* error);
+
+// Removes the file `path`; false when it could not be removed.
+bool RemoveFile(const char* path);

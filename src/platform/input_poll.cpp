@@ -7,8 +7,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
+
 int ReadStreamBytes(FILE* stream, char* buffer, int size, bool* interrupted) {
-  ssize_t count = read(fileno(stream), buffer, static_cast<size_t>(size));
+  const int descriptor = fileno(stream);
+  // The wait watches the termination note beside the stream: a signal that
+  // comes just before the read still ends the wait.
+  if (const int wake = TerminationWakeDescriptor(); wake >= 0) {
+    pollfd entries[2] = {{descriptor, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(entries, 2, -1);
+    if ((ready < 0 && errno == EINTR) || (ready > 0 && (entries[1].revents & POLLIN))) {
+      *interrupted = true;
+      return -1;
+    }
+  }
+  ssize_t count = read(descriptor, buffer, static_cast<size_t>(size));
   *interrupted = count < 0 && errno == EINTR;
   return count < 0 ? -1 : static_cast<int>(count);
 }

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 // Reads up to `size` bytes from the descriptor under `stream`: the count,
-// 0 at end of stream, -1 on an error; `interrupted` tells a retryable error.
+// 0 at end of stream, -1 on an error; `interrupted` tells a retryable error
+// (a signal came; after a termination signal the read is not even tried).
 int ReadStreamBytes(FILE* stream, char* buffer, int size, bool* interrupted);
 
 // True when standard input is a terminal (checked once, it never changes).

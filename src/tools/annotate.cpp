@@ -10,6 +10,7 @@
 
 #include "base/input.h"
 #include "base/output.h"
+#include "base/replaced_file.h"
 #include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/fen.h"
@@ -656,7 +657,10 @@ void AnnotateGame() {
     PrintMasked(PRINT_ALWAYS, "unable to open %s for input\n", args.input_path.c_str());
     return;
   }
-  FILE* out = std::fopen(args.output_path.c_str(), "w");
+  // Written whole under a new name and put in place at the end, so a stopped
+  // annotation never leaves half a file where the old one was.
+  static ReplacedFile replacement;
+  FILE* out = BeginReplacement(&replacement, args.output_path.c_str());
   if (out == nullptr) {
     PrintMasked(PRINT_ALWAYS, "unable to open %s for output\n", args.output_path.c_str());
     std::fclose(in);
@@ -676,7 +680,7 @@ void AnnotateGame() {
   run.out = out;
   run.root = root;
   RunAnnotation(run);
-  std::fclose(out);
+  FinishReplacement(&replacement, args.output_path.c_str());
   std::fclose(in);
   RestoreGame(root, game);
   ClearLine(&previous_pv);

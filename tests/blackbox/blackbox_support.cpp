@@ -139,7 +139,7 @@ std::string WithoutThreadDiscovery(const std::string& output) {
   return output.substr(at);
 }
 
-EngineSession::EngineSession(const BlackBoxDir& dir) {
+EngineSession::EngineSession(const BlackBoxDir& dir, bool gui) {
   int to_engine[2];
   int from_engine[2];
   EXPECT_EQ(pipe(to_engine), 0);
@@ -152,12 +152,21 @@ EngineSession::EngineSession(const BlackBoxDir& dir) {
     close(to_engine[1]);
     close(from_engine[0]);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
+    // The engine starts with the signals as a shell would leave them, whatever
+    // the test runner set for itself.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const char* path = std::getenv("PATH");
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string path_entry = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
     std::string asan_entry = std::string("ASAN_OPTIONS=") + (asan ? asan : "");
-    char* environment[] = {const_cast<char*>("TOLVAR_XBOARD=1"), path_entry.data(), asan_entry.data(), nullptr};
-    execle(TOLVAR_BINARY, TOLVAR_BINARY, static_cast<char*>(nullptr), environment);
+    std::string gui_entry = "TOLVAR_XBOARD=1";
+    std::vector<char*> environment = {path_entry.data(), asan_entry.data()};
+    if (gui) environment.push_back(gui_entry.data());
+    environment.push_back(nullptr);
+    execle(TOLVAR_BINARY, TOLVAR_BINARY, static_cast<char*>(nullptr), environment.data());
     _exit(127);
   }
   close(to_engine[0]);
@@ -178,6 +187,8 @@ EngineSession::~EngineSession() {
   }
   if (output_ >= 0) close(output_);
 }
+
+void EngineSession::Signal(int signal_number) { kill(child_, signal_number); }
 
 void EngineSession::Send(const std::string& lines) {
   if (input_ < 0) return;

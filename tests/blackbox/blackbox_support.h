@@ -53,11 +53,12 @@ class BlackBoxDir {
 
 // The engine in GUI mode ("TOLVAR_XBOARD" set) running in a temporary
 // directory with pipes on both ends, driven one write at a time as a
-// graphical interface drives it. The destructor sends "quit", closes the
+// graphical interface drives it (or, with `gui` false, at the console over a
+// pipe, as a script drives it). The destructor sends "quit", closes the
 // pipes and kills an engine that has not ended after a few seconds.
 class EngineSession {
  public:
-  explicit EngineSession(const BlackBoxDir& dir);
+  explicit EngineSession(const BlackBoxDir& dir, bool gui = true);
   ~EngineSession();
   EngineSession(const EngineSession&) = delete;
   EngineSession& operator=(const EngineSession&) = delete;
@@ -78,6 +79,9 @@ class EngineSession {
   // Closes the engine's standard input (and, with `and_output`, the reading
   // end of its standard output), as a GUI that has gone away leaves it.
   void CloseInput(bool and_output);
+
+  // Sends the signal to the engine process.
+  void Signal(int signal_number);
 
   // Waits up to `seconds` for the engine to end; its exit status as
   // waitpid gives it, or -1 when it is still running.

@@ -93,18 +93,18 @@ TEST(FormatFenPosition, StandardOutputGetsTheSetboardLineWithoutExit) {
   ASSERT_TRUE(SetBoard(kStart));
   testing::internal::CaptureStdout();
   FormatFenPosition(RootRecord(), stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nFEN save complete.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n");
 }
 
-TEST(FormatFenPosition, FileBecomesACommandFileAndIsClosed) {
+TEST(FormatFenPosition, FileBecomesACommandFile) {
   ASSERT_TRUE(SetBoard("8/8/8/4k3/8/8/8/4K3 b - -"));
   const std::string path = testing::TempDir() + "fen_write_test.pos";
   FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   testing::internal::CaptureStdout();
   FormatFenPosition(RootRecord(), file);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "FEN save complete.\n");
+  std::fclose(file);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
