@@ -1,5 +1,6 @@
 // Colour symmetry of the whole evaluation: a position and its colour-flipped
-// twin score the same from the side to move's view. Positions come from the
+// twin score the same from the side to move's view; so do a position and its
+// mirror image left to right (castling rights dropped from both). Positions come from the
 // test suites, from the first two plies of the perft trees and from the
 // games of games.pgn, played with the move reader.
 //
@@ -202,11 +203,59 @@ void ExpectColourSymmetric(const std::vector<BoardSnapshot>& positions, size_t a
   EXPECT_EQ(mismatches, 0) << "of " << positions.size();
 }
 
+// Files mirrored, a to h; castling rights dropped (the mirror has none) and
+// the en-passant square mirrored.
+BoardSnapshot MirrorFiles(const BoardSnapshot& snap) {
+  BoardSnapshot mirrored = snap;
+  for (int s = 0; s < 64; s++) mirrored.board[s] = snap.board[s ^ 7];
+  mirrored.status.castle[kBlack] = mirrored.status.castle[kWhite] = 0;
+  mirrored.status.ep_square = snap.status.ep_square ? static_cast<uint8_t>(snap.status.ep_square ^ 7) : 0;
+  return mirrored;
+}
+
+BoardSnapshot WithoutCastling(BoardSnapshot snap) {
+  snap.status.castle[kBlack] = snap.status.castle[kWhite] = 0;
+  return snap;
+}
+
+// The pawn race keeps, for each defender, whether the king stands on the
+// border of the square of the last passer it examined, in file order: a
+// left-right asymmetry of the race itself. Positions where it applies are
+// left out of the mirror test.
+bool RaceIsScored(const BoardSnapshot& snap) {
+  SearchRecord* record = ScratchRecord();
+  LoadSnapshot(record, snap);
+  FullEval(record, snap.side);
+  return record->pawn_set_both != 0 && PawnRaceApplies(record);
+}
+
+void ExpectMirrorSymmetric(const std::vector<BoardSnapshot>& positions, size_t at_least) {
+  ASSERT_GE(positions.size(), at_least);
+  int mismatches = 0;
+  for (const BoardSnapshot& position : positions) {
+    const BoardSnapshot snap = WithoutCastling(position);
+    if (HasThreeBishopsOnOneSide(snap) || RaceIsScored(snap)) continue;
+    const int score = EvaluateSnapshot(snap);
+    const int mirrored = EvaluateSnapshot(MirrorFiles(snap));
+    if (score != mirrored && ++mismatches <= 5) {
+      ADD_FAILURE() << "score " << score << " but mirrored " << mirrored << " for " << BoardText(snap)
+                    << "\n  as set: " << StageAmounts(snap) << "\n  mirrored: " << StageAmounts(MirrorFiles(snap));
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << positions.size();
+}
+
 TEST(EvalSymmetryTest, SuitePositions) { ExpectColourSymmetric(SuitePositions(), 140); }
 
 TEST(EvalSymmetryTest, PerftTreePositions) { ExpectColourSymmetric(PerftTreePositions(), 300); }
 
 TEST(EvalSymmetryTest, GamePositions) { ExpectColourSymmetric(GamePositions(), 500); }
+
+TEST(EvalSymmetryTest, MirroredPositions) {
+  ExpectMirrorSymmetric(SuitePositions(), 140);
+  ExpectMirrorSymmetric(PerftTreePositions(), 300);
+  ExpectMirrorSymmetric(GamePositions(), 500);
+}
 
 TEST(EvalSymmetryTest, FlipIsAnInvolution) {
   for (const BoardSnapshot& snap : SuitePositions()) {
