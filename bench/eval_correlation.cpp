@@ -13,14 +13,15 @@
 // that hardly varies cannot be judged). A term whose weight is clearly below
 // zero is suspect and is to be checked by hand.
 //
-//   eval_correlation [--from PLY] [--engine NAME] [--phase all|middle|end] FILE.pgn...
+//   eval_correlation [--from PLY] [--engine NAME] [--phase all|middle|end|end-queens|end-no-queens] FILE.pgn...
 //   eval_correlation --symmetry FILE.pgn...
 //
 // --engine NAME adds the colour NAME played (+1 White, -1 Black, 0 when it
 // did not play) to every fit, for games against other engines: a term the
 // engine maximises follows its colour, and so its wins and losses, whatever
 // the term is worth. --phase keeps only positions whose `endgame` flag is 0
-// (middle) or 1 (end). Games without a decisive or drawn result are skipped;
+// (middle) or 1 (end), or 1 with a queen on the board (end-queens) or
+// without (end-no-queens). Games without a decisive or drawn result are skipped;
 // a game that starts from a FEN tag is read from that position.
 //
 // --symmetry instead evaluates every position of the games (castling rights
@@ -93,6 +94,7 @@ const char* const kRowNames[kRowCount] = {
 struct Sample {
   int game;
   bool endgame;
+  bool queens;  // a queen on the board
   double colour;  // the --engine's colour
   double result;  // White's
   int row[kRowCount];
@@ -274,6 +276,7 @@ void Collect(const std::vector<Game>& games, int from_ply, const std::string& en
       sample.result = result;
       if (Rows(record, side, sample.row)) {
         sample.endgame = record->endgame;
+        sample.queens = (record->pos.bitboards[kWhite][kQueen] | record->pos.bitboards[kBlack][kQueen]) != 0;
         out->push_back(sample);
       }
     });
@@ -466,7 +469,7 @@ int main(int argc, char** argv) {
     else files.push_back(argv[i]);
   }
   if (files.empty()) {
-    std::printf("usage: eval_correlation [--from PLY] [--engine NAME] [--phase all|middle|end] FILE.pgn...\n");
+    std::printf("usage: eval_correlation [--from PLY] [--engine NAME] [--phase all|middle|end|end-queens|end-no-queens] FILE.pgn...\n");
     return 2;
   }
   StartupWithoutFiles();
@@ -486,7 +489,9 @@ int main(int argc, char** argv) {
   }
   std::vector<const Sample*> kept;
   for (const Sample& s : samples)
-    if (phase == "all" || (phase == "middle" && !s.endgame) || (phase == "end" && s.endgame)) kept.push_back(&s);
+    if (phase == "all" || (phase == "middle" && !s.endgame) || (phase == "end" && s.endgame) ||
+        (phase == "end-queens" && s.endgame && s.queens) || (phase == "end-no-queens" && s.endgame && !s.queens))
+      kept.push_back(&s);
   std::vector<std::vector<const Sample*>> by_game(game_count);
   for (const Sample* s : kept) by_game[s->game].push_back(s);
   std::erase_if(by_game, [](const auto& g) { return g.empty(); });
