@@ -85,7 +85,7 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
 
   // Material, and which side can still win.
   int score = ScoreMaterial(record, side_to_move);
-  const int win_chance = WinChanceFlags(record);
+  const int win_chance = WinChanceFlags(record, side_to_move);
 
   // Without pawns and with more than a minor piece the ending scores alone.
   record->pawn_set_both = pos.bitboards[kWhite][kPawn] | pos.bitboards[kBlack][kPawn];

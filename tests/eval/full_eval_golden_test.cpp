@@ -62,7 +62,7 @@ TEST(FullEvalGoldenTest, TheFrameAddsUpTheStages) {
     SearchRecord* record = SetupFen(g.fen);
     const PositionRecord& pos = record->pos;
     if (record->pos.bitboards[kWhite][kPawn] == 0 && record->pos.bitboards[kBlack][kPawn] == 0) continue;
-    if (WinChanceFlags(record) != 3 || LazyEvalMargin(record, 1) == kNoLazyCut) continue;
+    if (WinChanceFlags(record, game_wtm) != 3 || LazyEvalMargin(record, 1) == kNoLazyCut) continue;
     const int side = game_wtm;
     const int full = FullEval(record, side) * (side ? 1 : -1);
     const PawnHashEntry& entry = record->pawn_entry;

@@ -1,14 +1,13 @@
 // Colour symmetry of the whole evaluation: a position and its colour-flipped
 // twin score the same from the side to move's view; so do a position and its
-// mirror image left to right (castling rights dropped from both). Positions come from the
-// test suites, from the first two plies of the perft trees and from the
-// games of games.pgn, played with the move reader.
+// mirror image left to right (castling rights dropped from both). Positions
+// come from the test suites, from the first two plies of the perft trees and
+// from the games of games.pgn, played with the move reader.
 //
 // Terms that are not colour-symmetric on purpose: the skill blend's random
 // part (full skill here) and a non-zero draw score (0 here). The pawn-race
 // border flags depend on the file order, which is a left-right asymmetry
-// only; the rook-pawn test reads the game's side to move, which the flip
-// exchanges along with the position's.
+// only.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -152,7 +151,7 @@ std::string StageAmounts(const BoardSnapshot& snap) {
   LoadSnapshot(record, snap);
   FullEval(record, snap.side);  // sets the per-call flags and the pawn entry
   std::ostringstream out;
-  out << "material " << ScoreMaterial(record, snap.side) << " win " << WinChanceFlags(record) << " pawns "
+  out << "material " << ScoreMaterial(record, snap.side) << " win " << WinChanceFlags(record, snap.side) << " pawns "
       << record->pawn_entry.score;
   if (record->pawn_entry.passed_files[0] | record->pawn_entry.passed_files[1] | record->pawn_entry.outside_flags)
     out << " passed " << ScorePassedPawns(record);

@@ -54,8 +54,33 @@ TEST(EvalWinChanceTest, Cases) {
   };
   for (const WinCase& c : cases) {
     SearchRecord* record = SetupFen(c.fen);
-    EXPECT_EQ(WinChanceFlags(record), c.expected) << c.why;
+    EXPECT_EQ(WinChanceFlags(record, game_wtm), c.expected) << c.why;
   }
+}
+
+// Inside a search the evaluated side to move differs from the game's at
+// every other ply; the rook-pawn race takes the tempo of the position.
+TEST(EvalWinChanceTest, RookPawnTempoIsThePositionsSideToMove) {
+  struct TempoCase {
+    int game_side, evaluated_side, expected;
+  };
+  // Wrong bishop, Black king c7 two steps from a8, pawn a6.
+  const TempoCase cases[] = {
+      {kWhite, kBlack, 0},             // Black to move reaches b7-a8 first
+      {kBlack, kBlack, 0},
+      {kBlack, kWhite, kWhiteCanWin},  // White to move wins the race
+      {kWhite, kWhite, kWhiteCanWin},
+  };
+  for (const TempoCase& c : cases) {
+    SearchRecord* record = SetupFen("8/2k5/P7/8/8/8/8/2B1K3 w - -");
+    game_wtm = c.game_side;
+    EXPECT_EQ(WinChanceFlags(record, c.evaluated_side), c.expected) << c.game_side << " " << c.evaluated_side;
+    // The whole evaluation: a side that cannot win gets the draw score.
+    const int score = FullEval(record, c.evaluated_side);
+    if (c.expected == 0) EXPECT_EQ(score, 0);
+    else EXPECT_NE(score, 0);
+  }
+  game_wtm = kWhite;
 }
 
 TEST(EvalWinChanceTest, PawnlessEndingTables) {
@@ -99,7 +124,7 @@ TEST(EvalWinChanceTest, PawnlessEndings) {
   };
   for (const PawnlessCase& c : cases) {
     SearchRecord* record = SetupFen(c.fen);
-    EXPECT_EQ(ScorePawnlessEnding(record, WinChanceFlags(record), 0), c.expected) << c.why;
+    EXPECT_EQ(ScorePawnlessEnding(record, WinChanceFlags(record, game_wtm), 0), c.expected) << c.why;
   }
 }
 
