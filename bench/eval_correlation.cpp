@@ -70,6 +70,7 @@ namespace {
 enum Row {
   kPieceValues,
   kMaterialAdjust,
+  kBadTrade,
   kPawnStructure,
   kPawnPhase,
   kPassed,
@@ -87,7 +88,7 @@ enum Row {
   kRowCount
 };
 const char* const kRowNames[kRowCount] = {
-    "piece values",  "material adjust", "pawn structure", "pawn phase",   "passed pawns", "pawn race",
+    "piece values",  "material adjust", "bad trade",      "pawn structure", "pawn phase",   "passed pawns", "pawn race",
     "development",   "undeveloped",     "bishop/knight",  "knights",      "bishops",      "rooks",
     "queens",        "kings",           "mobility",       "final steps"};
 
@@ -191,6 +192,18 @@ int BishopOverKnight(const SearchRecord* record) {
   return w - b;
 }
 
+// The bad-trade part of the material stage: unequal minor or major pieces
+// with a unit difference other than 0 and 2.
+int BadTrade(const PositionRecord& pos) {
+  const int8_t* w = pos.piece_count[kWhite];
+  const int8_t* b = pos.piece_count[kBlack];
+  if (w[kKnight] + w[kBishop] == b[kKnight] + b[kBishop] && w[kRook] + 2 * w[kQueen] == b[kRook] + 2 * b[kQueen])
+    return 0;
+  const int u = w[0] - b[0];
+  if (u == 2 || u == -2 || u == 0) return 0;
+  return u > 0 ? bad_trade_bonus : -bad_trade_bonus;
+}
+
 // The stages of the position at ply 1 as the full evaluation adds them.
 // False for a pawnless ending, which has no stages.
 bool Rows(SearchRecord* record, int wtm, int* row) {
@@ -204,7 +217,9 @@ bool Rows(SearchRecord* record, int wtm, int* row) {
   const PawnHashEntry& entry = record->pawn_entry;
   std::memset(row, 0, sizeof(int) * kRowCount);
   row[kPieceValues] = pos.material_evaluation;
-  row[kMaterialAdjust] = ScoreMaterial(record, wtm) - (wtm ? wtm_bonus : -wtm_bonus) - pos.material_evaluation;
+  row[kBadTrade] = BadTrade(pos);
+  row[kMaterialAdjust] =
+      ScoreMaterial(record, wtm) - (wtm ? wtm_bonus : -wtm_bonus) - pos.material_evaluation - row[kBadTrade];
   row[kPawnStructure] = entry.score;
   row[kPawnPhase] = ((62 - units) * 5 * (entry.endgame_term - 64)) / 62;
   if (entry.passed_files[kBlack] || entry.passed_files[kWhite] || entry.outside_flags) {
