@@ -5,9 +5,7 @@
 // from the games of games.pgn, played with the move reader.
 //
 // Terms that are not colour-symmetric on purpose: the skill blend's random
-// part (full skill here) and a non-zero draw score (0 here). The pawn-race
-// border flags depend on the file order, which is a left-right asymmetry
-// only.
+// part (full skill here) and a non-zero draw score (0 here).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -217,23 +215,12 @@ BoardSnapshot WithoutCastling(BoardSnapshot snap) {
   return snap;
 }
 
-// The pawn race keeps, for each defender, whether the king stands on the
-// border of the square of the last passer it examined, in file order: a
-// left-right asymmetry of the race itself. Positions where it applies are
-// left out of the mirror test.
-bool RaceIsScored(const BoardSnapshot& snap) {
-  SearchRecord* record = ScratchRecord();
-  LoadSnapshot(record, snap);
-  FullEval(record, snap.side);
-  return record->pawn_set_both != 0 && PawnRaceApplies(record);
-}
-
 void ExpectMirrorSymmetric(const std::vector<BoardSnapshot>& positions, size_t at_least) {
   ASSERT_GE(positions.size(), at_least);
   int mismatches = 0;
   for (const BoardSnapshot& position : positions) {
     const BoardSnapshot snap = WithoutCastling(position);
-    if (HasThreeBishopsOnOneSide(snap) || RaceIsScored(snap)) continue;
+    if (HasThreeBishopsOnOneSide(snap)) continue;
     const int score = EvaluateSnapshot(snap);
     const int mirrored = EvaluateSnapshot(MirrorFiles(snap));
     if (score != mirrored && ++mismatches <= 5) {
