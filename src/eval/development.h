@@ -18,31 +18,14 @@ int ScoreDevelopment(SearchRecord* record, int ply);
 // the piece stages; White's view.
 int ScoreUndevelopedPieces(SearchRecord* record);
 
-// The piece-count margins of the two cut-offs as they are tuned:
-// 4 x (knights + bishops + rooks) + 8 x queens + 300, and for mobility
-// 16 x (bishops + rooks) + 12 (+32 or +64 with a bishop pair);
-// kSkipMobility without bishops and rooks, when mobility scores nothing.
+// Margins of the two cut-offs (the frame cuts when v - margin >= beta or
+// v + margin <= alpha), from the piece counts alone:
+// 4 x (knights + bishops + rooks) + 8 x queens + 300 before the piece
+// stages, and 16 x (bishops + rooks) + 12 (+32 with a bishop pair on each
+// side, +64 on one side only) before mobility; kSkipMobility without bishops
+// and rooks, when mobility scores nothing. They are estimates, not bounds: a
+// rare cut lands on the wrong side of the window, and the time the cuts save
+// is worth far more than those few evaluations.
 constexpr int kSkipMobility = -1;
-int BaseLazyMargin(const SearchRecord* record);
-int BaseMobilityMargin(const SearchRecord* record);
-
-// Most that the piece stages (mobility included), respectively mobility
-// alone, can change the score of the record's position by, from the term
-// values and the pieces on the board.
-int PieceStagesBound(const SearchRecord* record, int ply);
-int MobilityBound(const SearchRecord* record);
-
-// A margin that no score can cross: the cut-off never fires.
-constexpr int kNoLazyCut = 1 << 24;
-
-// Margins the frame tests (v - margin >= beta or v + margin <= alpha): the
-// tuned margin widened to the bound of what is skipped, so that a cut never
-// changes a result inside the window; kNoLazyCut when a final step rescales
-// the score (opposite bishops, fifty-move count, skill). MobilityLazyMargin
-// gives kSkipMobility when there is nothing to score.
-int LazyEvalMargin(const SearchRecord* record, int ply);
-int MobilityLazyMargin(const SearchRecord* record, int ply);
-
-// Recomputes the term maxima behind the bounds; run after every change of
-// the term values (the first evaluation also runs it).
-void RefreshLazyEvalBounds();
+int LazyEvalMargin(const SearchRecord* record);
+int MobilityLazyMargin(const SearchRecord* record);

@@ -23,7 +23,7 @@ inline int FromMover(int score, int side_to_move) { return side_to_move ? score 
 int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int ply, int win_chance, int score) {
   const bool lazy = win_chance == (kWhiteCanWin | kBlackCanWin);
   if (lazy) {
-    const int margin = LazyEvalMargin(record, ply);
+    const int margin = LazyEvalMargin(record);
     const int v = FromMover(score, side_to_move);
     if (v - margin >= beta || v + margin <= alpha) return score;
   }
@@ -34,7 +34,7 @@ int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int
   score += ScoreQueens(record);
   score += ScoreKings(record, ply);
   if (lazy) {
-    const int margin = MobilityLazyMargin(record, ply);
+    const int margin = MobilityLazyMargin(record);
     if (margin == kSkipMobility) return score;
     const int v = FromMover(score, side_to_move);
     if (v - margin >= beta || v + margin <= alpha) return score;
@@ -85,7 +85,7 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
 
   // Material, and which side can still win.
   int score = ScoreMaterial(record, side_to_move);
-  const int win_chance = WinChanceFlags(record);
+  const int win_chance = WinChanceFlags(record, side_to_move);
 
   // Without pawns and with more than a minor piece the ending scores alone.
   record->pawn_set_both = pos.bitboards[kWhite][kPawn] | pos.bitboards[kBlack][kPawn];

@@ -113,7 +113,11 @@ int ScorePawnRace(const SearchRecord* record, int wtm) {
   const PositionRecord& pos = record->pos;
   const PawnHashEntry& entry = record->pawn_entry;
   const bool no_pieces = pos.piece_count[kWhite][0] == 0 && pos.piece_count[kBlack][0] == 0;
-  int border[2] = {0, 0};  // F: the last pawn examined sits on its square's border
+  // F: the defender's king sits on the border of the square of a passer it
+  // faces (inside only when it is to move). Any passer counts: taking only
+  // the last one examined made the answer follow the order of the files, so
+  // a position and its mirror image could get the race bonus or not.
+  int border[2] = {0, 0};
   int best[2] = {8, 8};
   for (int side = kBlack; side <= kWhite; side++) {
     const int enemy = side ^ 1;
@@ -132,7 +136,7 @@ int ScorePawnRace(const SearchRecord* record, int wtm) {
       if (s == kNoSquare) continue;
       const Bitboard caught = square_rule_mask[side][wtm][s] & enemy_king;
       const Bitboard caught_other_tempo = square_rule_mask[side][wtm ^ 1][s] & enemy_king;
-      border[enemy] = caught != caught_other_tempo ? 1 : 0;
+      if (caught != caught_other_tempo) border[enemy] = 1;
       if (caught) continue;
       int d = Abs(promotion_rank - Rank(s));
       const bool king_in_front = File(king) == f && sgn * Rank(king) > sgn * Rank(s);

@@ -1,6 +1,5 @@
 #include "eval/term_edit.h"
 
-#include "eval/development.h"
 #include "eval/terms.h"
 
 void RebuildDerivedEvalTables() {
@@ -14,8 +13,6 @@ void RebuildDerivedEvalTables() {
     for (int r = 0; r < 8; r++) (*term)[kBlackHalf][r] = (*term)[kWhiteHalf][7 - r];
   }
   ComputeKingSafetyTable();
-  // The lazy cut-offs bound the skipped stages by the term values (eval/development.h).
-  RefreshLazyEvalBounds();
 }
 
 int SetTermValues(int row, const int32_t* values, int count) {

@@ -56,7 +56,7 @@ Material SideMaterial(const PositionRecord& pos, int side) {
 // One side's checks (steps 4 and 5): true when the side cannot win.
 // `s` is the side, `o` its opponent; a rank comparison "ahead" is toward
 // the side's promotion rank.
-bool CannotWin(const PositionRecord& pos, int s, const Material& me, const Material& him) {
+bool CannotWin(const PositionRecord& pos, int s, int wtm, const Material& me, const Material& him) {
   const int o = s ^ 1;
   const int my_king = pos.king_square[s];
   const int his_king = pos.king_square[o];
@@ -89,19 +89,17 @@ bool CannotWin(const PositionRecord& pos, int s, const Material& me, const Mater
   const bool rook_pawns_only = (me.pawn_set & non_rook_files_mask) == 0;
   const bool both_rook_files = (me.pawn_set & file_mask[0]) && (me.pawn_set & file_mask[7]);
   if (rook_pawns_only && me.units <= 3 && !(me.units == 3 && me.knights > 0) && !both_rook_files) {
-    bool right_file = false;
-    if (me.bishops > 0) {
-      // A dark bishop covers h8 and a light one h1: the h-file is White's
-      // right file with a dark bishop, Black's with a light one. The bishop
-      // counts as that colour only when the opponent has no bishop on it.
-      const Bitboard h_colour = s == kWhite ? dark_squares : ~dark_squares;
-      const bool covers_h = (me.bishop_set & h_colour) && !(him.bishop_set & h_colour);
-      right_file = (me.pawn_set & (covers_h ? file_mask[7] : file_mask[0])) != 0;
-    }
+    // The pawns stand on one rook file; the bishop makes them right when it
+    // covers their promotion corner, whatever bishop the opponent has (a
+    // second bishop of the defender's neither helps nor hurts the fortress,
+    // and judging by it made the test differ between a position and its
+    // mirror image).
+    const int file = (me.pawn_set & file_mask[0]) ? 0 : 7;
+    const int corner = s == kWhite ? 56 + file : file;
+    const Bitboard corner_colour = (dark_squares & set_mask[corner]) ? dark_squares : ~dark_squares;
+    const bool right_file = (me.bishop_set & corner_colour) != 0;
     if (!right_file) {
-      const int file = (me.pawn_set & file_mask[0]) ? 0 : 7;
-      const int corner = s == kWhite ? 56 + file : file;
-      const bool i_move = (game_wtm == 1) == (s == kWhite);
+      const bool i_move = wtm == s;
       const int his_distance = KingDistance(his_king, corner) - (i_move ? 0 : 1);
       if (his_distance <= 1) return true;
       const Bitboard on_file = me.pawn_set & file_mask[file];
@@ -123,7 +121,7 @@ bool CannotWin(const PositionRecord& pos, int s, const Material& me, const Mater
 
 }  // namespace
 
-int WinChanceFlags(const SearchRecord* record) {
+int WinChanceFlags(const SearchRecord* record, int wtm) {
   const PositionRecord& pos = record->pos;
   const Material white = SideMaterial(pos, kWhite);
   const Material black = SideMaterial(pos, kBlack);
@@ -140,8 +138,8 @@ int WinChanceFlags(const SearchRecord* record) {
     if (black.pawns == 0) win_chance &= ~kBlackCanWin;
     if (win_chance == 0) return 0;
   }
-  if (CannotWin(pos, kWhite, white, black)) win_chance &= ~kWhiteCanWin;
-  if (CannotWin(pos, kBlack, black, white)) win_chance &= ~kBlackCanWin;
+  if (CannotWin(pos, kWhite, wtm, white, black)) win_chance &= ~kWhiteCanWin;
+  if (CannotWin(pos, kBlack, wtm, black, white)) win_chance &= ~kBlackCanWin;
   return win_chance;
 }
 

@@ -16,9 +16,11 @@ extern const std::array<uint8_t, 64> bishop_corner_dark;   // min(99, 30 + 10 |f
 extern const std::array<uint8_t, 64> bishop_corner_light;  // min(99, 30 + 10 |f - r|)
 extern const std::array<uint8_t, 64> lone_king_centre;     // 100 in the centre .. 200 in a corner
 
-// 0..3. The rook-pawn test takes its tempo from the game's side to move
-// (game_wtm), not from the evaluated position.
-int WinChanceFlags(const SearchRecord* record);
+// 0..3 for the position with side `wtm` to move. The rook-pawn test takes
+// its tempo from that side: inside a search the game's side to move is the
+// wrong one at every other ply, and a position must score the same whatever
+// the root was.
+int WinChanceFlags(const SearchRecord* record, int wtm);
 
 // Final score (White's view) of a position without pawns in which a side has
 // more than 3 units; `score` is the running score so far.

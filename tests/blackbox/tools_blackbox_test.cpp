@@ -120,7 +120,7 @@ TEST(ToolsBlackBox, BenchPrintsFiveLinesAndItsRegressionNumber) {
   // The regression number: searches on one thread to fixed depths from empty
   // tables count the same nodes on every run. A change of the search or the
   // evaluation changes it; the new figure then goes here.
-  EXPECT_EQ(match[1], "45960449");
+  EXPECT_EQ(match[1], "46817147");
   const double nodes = std::stod(match[1]);
   const double seconds = std::stod(match[3]);
   if (seconds > 0) { EXPECT_NEAR(std::stod(match[2]), nodes / seconds, 1e-3); }

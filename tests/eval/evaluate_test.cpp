@@ -157,7 +157,7 @@ TEST(EvalFrameTest, StagesAddUpInOrder) {
   PawnHashEntry entry;
   ComputePawnEntry(record, &entry);
   ASSERT_EQ(entry.endgame_term, 65);
-  ASSERT_EQ(WinChanceFlags(record), 3);
+  ASSERT_EQ(WinChanceFlags(record, game_wtm), 3);
   EXPECT_EQ(ScoreMaterial(record, 1), 5);
 
   const int first = FullEval(record, 1);  // sets the per-call flags the stages read

@@ -62,7 +62,9 @@ TEST(FullEvalGoldenTest, TheFrameAddsUpTheStages) {
     SearchRecord* record = SetupFen(g.fen);
     const PositionRecord& pos = record->pos;
     if (record->pos.bitboards[kWhite][kPawn] == 0 && record->pos.bitboards[kBlack][kPawn] == 0) continue;
-    if (WinChanceFlags(record) != 3 || LazyEvalMargin(record, 1) == kNoLazyCut) continue;
+    if (WinChanceFlags(record, game_wtm) != 3) continue;
+    // Opposite bishops would halve the sum (no fifty-move count, full skill here).
+    if (ScaleOppositeBishops(pos, 1000) != 1000 || ScaleOppositeBishops(pos, -1000) != -1000) continue;
     const int side = game_wtm;
     const int full = FullEval(record, side) * (side ? 1 : -1);
     const PawnHashEntry& entry = record->pawn_entry;

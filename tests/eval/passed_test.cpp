@@ -86,6 +86,11 @@ TEST(EvalPawnRaceTest, Cases) {
       {"7k/7p/1K6/8/1P6/8/8/8 w - -", 525 + 50 - 50, "own king in front costs a move"},
       // A king in front of a rook pawn blocks it for good; Black's h7 runs (five, double step).
       {"7k/7p/K7/8/P7/8/8/8 w - -", -(525 + 50 - 50), "own king in front of the a-pawn"},
+      // The border flag holds when the defender is on the border of any passer's
+      // square, whatever the order of the files: a position and its mirror agree.
+      // Black's a4 runs; Black's king is on the border of g6's square (not f5's).
+      {"8/3k4/6P1/5P2/p5P1/4K3/8/8 b - -", 0, "both defenders on a border: no race term"},
+      {"8/4k3/1P6/2P5/1P5p/3K4/8/8 b - -", 0, "its mirror image"},
   };
   for (const RaceCase& c : cases) {
     SearchRecord* record = Prepared(c.fen);

@@ -1,13 +1,11 @@
 // Colour symmetry of the whole evaluation: a position and its colour-flipped
-// twin score the same from the side to move's view. Positions come from the
-// test suites, from the first two plies of the perft trees and from the
-// games of games.pgn, played with the move reader.
+// twin score the same from the side to move's view; so do a position and its
+// mirror image left to right (castling rights dropped from both). Positions
+// come from the test suites, from the first two plies of the perft trees and
+// from the games of games.pgn, played with the move reader.
 //
 // Terms that are not colour-symmetric on purpose: the skill blend's random
-// part (full skill here) and a non-zero draw score (0 here). The pawn-race
-// border flags depend on the file order, which is a left-right asymmetry
-// only; the rook-pawn test reads the game's side to move, which the flip
-// exchanges along with the position's.
+// part (full skill here) and a non-zero draw score (0 here).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -151,7 +149,7 @@ std::string StageAmounts(const BoardSnapshot& snap) {
   LoadSnapshot(record, snap);
   FullEval(record, snap.side);  // sets the per-call flags and the pawn entry
   std::ostringstream out;
-  out << "material " << ScoreMaterial(record, snap.side) << " win " << WinChanceFlags(record) << " pawns "
+  out << "material " << ScoreMaterial(record, snap.side) << " win " << WinChanceFlags(record, snap.side) << " pawns "
       << record->pawn_entry.score;
   if (record->pawn_entry.passed_files[0] | record->pawn_entry.passed_files[1] | record->pawn_entry.outside_flags)
     out << " passed " << ScorePassedPawns(record);
@@ -202,11 +200,48 @@ void ExpectColourSymmetric(const std::vector<BoardSnapshot>& positions, size_t a
   EXPECT_EQ(mismatches, 0) << "of " << positions.size();
 }
 
+// Files mirrored, a to h; castling rights dropped (the mirror has none) and
+// the en-passant square mirrored.
+BoardSnapshot MirrorFiles(const BoardSnapshot& snap) {
+  BoardSnapshot mirrored = snap;
+  for (int s = 0; s < 64; s++) mirrored.board[s] = snap.board[s ^ 7];
+  mirrored.status.castle[kBlack] = mirrored.status.castle[kWhite] = 0;
+  mirrored.status.ep_square = snap.status.ep_square ? static_cast<uint8_t>(snap.status.ep_square ^ 7) : 0;
+  return mirrored;
+}
+
+BoardSnapshot WithoutCastling(BoardSnapshot snap) {
+  snap.status.castle[kBlack] = snap.status.castle[kWhite] = 0;
+  return snap;
+}
+
+void ExpectMirrorSymmetric(const std::vector<BoardSnapshot>& positions, size_t at_least) {
+  ASSERT_GE(positions.size(), at_least);
+  int mismatches = 0;
+  for (const BoardSnapshot& position : positions) {
+    const BoardSnapshot snap = WithoutCastling(position);
+    if (HasThreeBishopsOnOneSide(snap)) continue;
+    const int score = EvaluateSnapshot(snap);
+    const int mirrored = EvaluateSnapshot(MirrorFiles(snap));
+    if (score != mirrored && ++mismatches <= 5) {
+      ADD_FAILURE() << "score " << score << " but mirrored " << mirrored << " for " << BoardText(snap)
+                    << "\n  as set: " << StageAmounts(snap) << "\n  mirrored: " << StageAmounts(MirrorFiles(snap));
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << positions.size();
+}
+
 TEST(EvalSymmetryTest, SuitePositions) { ExpectColourSymmetric(SuitePositions(), 140); }
 
 TEST(EvalSymmetryTest, PerftTreePositions) { ExpectColourSymmetric(PerftTreePositions(), 300); }
 
 TEST(EvalSymmetryTest, GamePositions) { ExpectColourSymmetric(GamePositions(), 500); }
+
+TEST(EvalSymmetryTest, MirroredPositions) {
+  ExpectMirrorSymmetric(SuitePositions(), 140);
+  ExpectMirrorSymmetric(PerftTreePositions(), 300);
+  ExpectMirrorSymmetric(GamePositions(), 500);
+}
 
 TEST(EvalSymmetryTest, FlipIsAnInvolution) {
   for (const BoardSnapshot& snap : SuitePositions()) {

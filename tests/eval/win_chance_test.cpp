@@ -36,6 +36,12 @@ TEST(EvalWinChanceTest, Cases) {
       {"3K4/8/8/8/7p/8/8/5b1k b - -", kBlackCanWin, "Black's h-pawn with the bishop that covers h1"},
       {"3K4/8/8/8/7p/8/8/4b2k b - -", kBlackCanWin, "Black's h-pawn with the wrong bishop, defender far"},
       {"8/8/8/8/7p/2k5/6K1/4b3 b - -", 0, "Black's h-pawn with the wrong bishop, defender beside h1"},
+      // The defender's own bishop does not change which bishop is right: the
+      // pawn's corner and the attacker's bishop decide, as in the mirror image.
+      {"7k/8/8/b7/7P/8/8/2B1K3 w - -", kWhiteCanWin, "h-pawn with the dark bishop, defender with a dark bishop too"},
+      {"k7/8/8/6b1/P7/8/8/4B2K w - -", 0, "a-pawn with the dark bishop, defender with a dark bishop: wrong"},
+      {"8/8/8/1B6/7p/3b4/6K1/k7 b - -", kBlackCanWin, "Black's h-pawn with the light bishop, defender's light bishop"},
+      {"8/8/6B1/8/p7/8/1K2b3/7k b - -", 0, "Black's a-pawn with the light bishop, defender's light bishop: wrong"},
       // Rook and pawn against rook.
       {"7r/4k3/8/4P3/8/8/8/R3K3 w - -", kBlackCanWin, "defending king in front of the pawn"},
       {"k6r/8/8/3KP3/8/8/8/1R6 w - -", kWhiteCanWin, "attacking king beside the pawn"},
@@ -48,8 +54,33 @@ TEST(EvalWinChanceTest, Cases) {
   };
   for (const WinCase& c : cases) {
     SearchRecord* record = SetupFen(c.fen);
-    EXPECT_EQ(WinChanceFlags(record), c.expected) << c.why;
+    EXPECT_EQ(WinChanceFlags(record, game_wtm), c.expected) << c.why;
   }
+}
+
+// Inside a search the evaluated side to move differs from the game's at
+// every other ply; the rook-pawn race takes the tempo of the position.
+TEST(EvalWinChanceTest, RookPawnTempoIsThePositionsSideToMove) {
+  struct TempoCase {
+    int game_side, evaluated_side, expected;
+  };
+  // Wrong bishop, Black king c7 two steps from a8, pawn a6.
+  const TempoCase cases[] = {
+      {kWhite, kBlack, 0},             // Black to move reaches b7-a8 first
+      {kBlack, kBlack, 0},
+      {kBlack, kWhite, kWhiteCanWin},  // White to move wins the race
+      {kWhite, kWhite, kWhiteCanWin},
+  };
+  for (const TempoCase& c : cases) {
+    SearchRecord* record = SetupFen("8/2k5/P7/8/8/8/8/2B1K3 w - -");
+    game_wtm = c.game_side;
+    EXPECT_EQ(WinChanceFlags(record, c.evaluated_side), c.expected) << c.game_side << " " << c.evaluated_side;
+    // The whole evaluation: a side that cannot win gets the draw score.
+    const int score = FullEval(record, c.evaluated_side);
+    if (c.expected == 0) EXPECT_EQ(score, 0);
+    else EXPECT_NE(score, 0);
+  }
+  game_wtm = kWhite;
 }
 
 TEST(EvalWinChanceTest, PawnlessEndingTables) {
@@ -93,7 +124,7 @@ TEST(EvalWinChanceTest, PawnlessEndings) {
   };
   for (const PawnlessCase& c : cases) {
     SearchRecord* record = SetupFen(c.fen);
-    EXPECT_EQ(ScorePawnlessEnding(record, WinChanceFlags(record), 0), c.expected) << c.why;
+    EXPECT_EQ(ScorePawnlessEnding(record, WinChanceFlags(record, game_wtm), 0), c.expected) << c.why;
   }
 }
 

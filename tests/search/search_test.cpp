@@ -259,10 +259,10 @@ struct GoldenCase {
 // ordering, pruning, extensions or evaluation changes these figures; set
 // TOLVAR_PRINT_GOLDEN=1 to print the new ones after a deliberate change.
 const GoldenCase golden_cases[] = {
-    {"Start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 8, 19, "e2e4", 45554},
+    {"Start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 8, 15, "e2e4", 37283},
     {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 6, 38, "e2a6", 124444},
-    {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 11, 102, "b4f4", 315268},
-    {"BlackToMove", "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -", 7, -29, "d7f5", 44222},
+    {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 11, 102, "b4f4", 287481},
+    {"BlackToMove", "r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -", 7, -31, "d7f5", 39819},
 };
 
 class GoldenTest : public SearchTest, public ::testing::WithParamInterface<GoldenCase> {};

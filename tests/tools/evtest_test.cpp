@@ -117,8 +117,9 @@ TEST(EvtestTest, UsageAndBusy) {
 
 // Over the perft trees and the games, only positions that a rule of the
 // evaluation treats asymmetrically on purpose are reported: three or more
-// bishops of one side (mobility pairs the first two by square order) and the
-// wrong-rook-pawn bishop colour of the win-chance test.
+// bishops of one side (mobility pairs the first two by square order). A
+// rook pawn with bishops of one colour on both sides is symmetric too: the
+// wrong-rook-pawn test judges the attacker's bishop alone.
 TEST(EvtestTest, VariedPositionsAreSymmetricExceptWhereARuleSaysOtherwise) {
   const std::string out = RunEvtest(TestDataPath("eval/evtest_positions.fen"));
   std::set<std::string> reported;
@@ -135,9 +136,7 @@ TEST(EvtestTest, VariedPositionsAreSymmetricExceptWhereARuleSaysOtherwise) {
       "r3k2r/Pppp1ppp/1b3nbN/nP2N3/BBPPP3/1q6/P1b3PP/R2Q1R1K",
       "rB3r1k/p5pp/Qq3n2/bbppN3/Np6/1B4Bn/pPPP1PPP/R3K2R",
   };
-  std::set<std::string> expected = three_bishops;
-  expected.insert("8/8/2b5/8/8/5Bk1/7p/7K");  // bishops of one colour, a rook pawn
-  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(reported, three_bishops);
   for (const std::string& fen : three_bishops) {
     const std::string placement = fen.substr(0, fen.find(' '));
     const int white = static_cast<int>(std::count(placement.begin(), placement.end(), 'B'));

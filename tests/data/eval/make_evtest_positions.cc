@@ -73,10 +73,10 @@ void RandomWalks(SearchRecord* record, const std::string& fen, int walks) {
     SetFen(record, fen);
     const int plies = 1 + static_cast<int>(NextNumber() % 6);
     for (int p = 0; p < plies; p++) {
-      std::vector<Move> legal = LegalMoves(record, wtm);
+      std::vector<Move> legal = LegalMoves(record, game_wtm);
       if (legal.empty()) break;
-      PlayGameMove(record, legal[NextNumber() % legal.size()], wtm);
-      wtm ^= 1;
+      PlayGameMove(record, legal[NextNumber() % legal.size()], game_wtm);
+      game_wtm ^= 1;
     }
     Emit(record);
   }
@@ -115,7 +115,7 @@ void WriteGolden(SearchRecord* record) {
     record->ply_status[1] = record->ply_status[0];
     record->pawn_entry = PawnHashEntry{};
     record->pawn_entry.key = ~uint64_t{0};
-    std::printf("%s ; %d\n", fen.c_str(), StaticEval(record, wtm, -kFullWindow, kFullWindow, 1));
+    std::printf("%s ; %d\n", fen.c_str(), StaticEval(record, game_wtm, -kFullWindow, kFullWindow, 1));
   }
 }
 
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < game.size(); i++) {
       char text[128];
       std::snprintf(text, sizeof text, "%s", game[i].c_str());
-      const Move move = ParseSanMove(record, text, 0, wtm, 1, 0);
+      const Move move = ParseSanMove(record, text, 0, game_wtm, 1, 0);
       if (move == 0) break;
-      PlayGameMove(record, move, wtm);
-      wtm ^= 1;
+      PlayGameMove(record, move, game_wtm);
+      game_wtm ^= 1;
       if (i % 8 == 7) Emit(record);
     }
   }
