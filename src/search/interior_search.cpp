@@ -134,7 +134,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   } else {
     int d = depth + extension - 4;
     bool captures_only = false;
-    if (!in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
       const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
       if (depth < 12) {
         captures_only = a >= material + futility_margin_1;
@@ -180,7 +180,11 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
 
   // Transposition table.
   int mate_threat = 0;
-  switch (ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat)) {
+  int probe = ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat);
+  if (!SearchPartOn(kPartTransCutoffs) && (probe == ProbeFailHigh || probe == ProbeFailLow || probe == ProbeExact)) {
+    probe = ProbeNone;
+  }
+  switch (probe) {
     case ProbeFailHigh:
       return beta;
     case ProbeFailLow:
@@ -261,7 +265,8 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   // Internal iterative deepening on the principal variation.
   const bool root_window = (ply & 1) ? (alpha == shared->root_lower && beta == shared->root_upper)
                                      : (alpha == -shared->root_upper && beta == -shared->root_lower);
-  if (record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) && root_window) {
+  if (SearchPartOn(kPartIterativeDeepening) && record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) &&
+      root_window) {
     record->current_move[ply] = 0;
     int value = SearchInteriorNode(record, alpha, beta, wtm, depth - PliesToDepth(2), ply, 1);
     if (SearchStopped(record)) return 0;
