@@ -231,7 +231,8 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   const int units = record->pos.piece_count[wtm][0];
 
   // Null move: pass, and see whether the opponent still cannot reach beta.
-  if (do_null && !record->in_check[ply] && units != 0 && (units > 9 || depth < PliesToDepth(7))) {
+  if (do_null && NullMoveEnabled() && !record->in_check[ply] && units != 0 &&
+      (units > 9 || depth < PliesToDepth(7))) {
     record->current_move[ply] = 0;
     record->current_phase[ply] = 0;
     const int reduction = NullMoveReduction(depth, units);
