@@ -20,8 +20,9 @@ extern Relaxed<int32_t> null_max;          // null-move reduction deep in the mi
 inline int NullMoveReduction(int depth, int units) {
   return (depth > PliesToDepth(6) && units > 9) ? null_max : null_min;
 }
-// Both reductions 0 ("selective -1 -1") switch the null move off.
-inline bool NullMoveEnabled() { return null_min != 0 || null_max != 0; }
+// Reductions that sum to 0 ("selective -1 -1") switch the null move off, as
+// the command then reports.
+inline bool NullMoveEnabled() { return null_min + null_max != 0; }
 extern Relaxed<int32_t> reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
 extern Relaxed<int32_t> reduce_value;      // late-move reduction (initial 4)
 
