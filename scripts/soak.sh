@@ -10,8 +10,13 @@
 # fifth and 8 MB).
 #
 #   scripts/soak.sh [--scale N] [--concurrency 4] [--binary PATH] [--out DIR]
+#                   [--run "OPPONENT CLOCK THREADS PONDER GAMES"]...
 #
 # --scale 1 (the default) plays 1040 games; --scale 0.05 a short rehearsal.
+# --run (repeatable) plays only the runs given, in the form of the table below;
+# with a sanitized binary, e.g. ThreadSanitizer at eight threads with pondering:
+#   scripts/soak.sh --binary build-tsan/tolvar --run "fairymax --tc=10+0.1 8 on 50"
+# A sanitizer's report (written beside each process) fails the run.
 # Peers: apt-get install --no-install-recommends phalanx fairymax gnuchess toga2
 # The runner is found at $TOLVAR_MATCH_RUNNER, by default
 # ../shared/tools/match/bin/match.js beside the project.
@@ -23,6 +28,7 @@ scale=1
 concurrency=4
 out="$(mktemp -d /tmp/tolvar-soak.XXXXXX)"
 runner="${TOLVAR_MATCH_RUNNER:-$here/../shared/tools/match/bin/match.js}"
+chosen=()
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,6 +36,7 @@ while [ $# -gt 0 ]; do
     --concurrency) concurrency="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
     --out) out="$2"; mkdir -p "$out"; shift 2 ;;
+    --run) chosen+=("$2"); shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -56,6 +63,15 @@ runs=(
   "gnuchess  --tc=10+0.1  4 on   40"
 )
 
+[ ${#chosen[@]} -gt 0 ] && runs=("${chosen[@]}")
+
+# A sanitized build writes its reports into the process's own directory
+# instead of a standard error the runner does not keep.
+report="sanitizer-report"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 log_path=$report}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-log_path=$report}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 log_path=$report}"
+
 opponent_words() {
   case "$1" in
     phalanx) echo "name=phalanx cmd=/usr/games/phalanx proto=xboard" ;;
@@ -71,11 +87,11 @@ opponent_words() {
 # saved descriptor: an asynchronous command's own input would be /dev/null.
 tolvar_line() {
   local dir="$1" threads="$2" ponder="$3" filter=""
-  local words="xboard"
+  local words="xboard" input="<&3"
   # The runner says "easy" before every game; with pondering wanted that word
   # is kept from Tolvar and "hard" on its command line turns pondering on.
-  if [ "$ponder" = on ]; then words="xboard hard"; filter="grep --line-buffered -vx easy |"; fi
-  printf '%s' "cd \"\$(mktemp -d -p '$dir/run')\" && exec 3<&0 && { $filter '$binary' $words 'mt $threads' <&3 & pid=\$!; \
+  if [ "$ponder" = on ]; then words="xboard hard"; filter="grep --line-buffered -vx easy <&3 |"; input=""; fi
+  printf '%s' "cd \"\$(mktemp -d -p '$dir/run')\" && exec 3<&0 && { $filter '$binary' $words 'mt $threads' $input & pid=\$!; \
 while kill -0 \$pid 2>/dev/null; do awk '/VmRSS/ {print \$2}' /proc/\$pid/status >> rss.log 2>/dev/null; sleep 2; done & \
 wait \$pid; }"
 }
@@ -122,6 +138,8 @@ for run in "${runs[@]}"; do
       peak = 0; for (i = 1; i <= NR; i++) if (v[i] > peak) peak = v[i]
       printf "%d %d %d %s\n", early, late, peak, (late > early * 1.2 + 8192 ? "GROWS" : "flat") }' "$log"
   done)
+  reports=$(find "$dir/run" -name "$report*" | wc -l)
+  if [ "$reports" -gt 0 ]; then echo "SANITIZER REPORTS ($reports) in $dir/run/*/$report*" >&2; status=1; fi
   if grep -q GROWS <<< "$memory"; then echo "MEMORY GROWS in $dir" >&2; status=1; fi
   peak=$(awk 'BEGIN { m = 0 } $3 > m { m = $3 } END { print int(m / 1024) }' <<< "$memory")
   summary+=("$(basename "$dir"): $(grep -E '^Score of' "$dir/output.txt" | tail -n 1); peak memory ${peak} MB")

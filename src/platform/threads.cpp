@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -86,4 +87,11 @@ int CurrentProcessor() { return sched_getcpu(); }
 int OnlineProcessorCount() {
   const long count = sysconf(_SC_NPROCESSORS_ONLN);
   return count > 0 ? static_cast<int>(count) : 1;
+}
+
+void YieldProcessor() { sched_yield(); }
+
+void NapMicroseconds(int microseconds) {
+  timespec nap{0, static_cast<long>(microseconds) * 1000};
+  nanosleep(&nap, nullptr);
 }

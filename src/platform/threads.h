@@ -1,7 +1,7 @@
 // Threads of the parallel search and their placement: starting and joining a
 // thread, the processor sets a thread is bound to (any number of processors
 // up to kMaxProcessors, not a 64-bit mask), the processor the calling thread
-// runs on, and the pause hint of a spin wait.
+// runs on, and the spin wait of the search's locks and idle loops.
 #pragma once
 
 #include <cstdint>
@@ -59,3 +59,35 @@ int OnlineProcessorCount();
 
 // Lets the other hardware thread of the core run while this one spins.
 inline void SpinPause() { __builtin_ia32_pause(); }
+
+// Gives the processor to another runnable thread.
+void YieldProcessor();
+
+// Sleeps for about `microseconds`.
+void NapMicroseconds(int microseconds);
+
+// One wait of a spin loop that turns polite when the wait lasts: pause hints
+// first (the usual wait, microseconds with a processor per thread), then a
+// few yields, then short naps. On a machine with fewer free processors than
+// the search has threads, a waiter that only spins takes the processor from
+// the thread it waits for, and the search all but stops.
+class SpinWait {
+ public:
+  void Pause() {
+    if (turns_ < kSpinTurns) {
+      SpinPause();
+    } else if (turns_ < kSpinTurns + kYieldTurns) {
+      YieldProcessor();
+    } else {
+      NapMicroseconds(kNapMicroseconds);
+      return;
+    }
+    ++turns_;
+  }
+
+ private:
+  static constexpr int kSpinTurns = 2048;  // some tens of microseconds
+  static constexpr int kYieldTurns = 64;
+  static constexpr int kNapMicroseconds = 20;
+  int turns_ = 0;
+};

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "platform/threads.h"
+
 template <typename T>
 class Relaxed {
  public:
@@ -37,8 +39,9 @@ class Relaxed {
 using SpinLockWord = std::atomic<int32_t>;
 
 inline void SpinLock(SpinLockWord& word) {
+  SpinWait wait;
   while (word.exchange(1, std::memory_order_acquire) != 0) {
-    while (word.load(std::memory_order_relaxed) != 0) __builtin_ia32_pause();
+    while (word.load(std::memory_order_relaxed) != 0) wait.Pause();
   }
 }
 

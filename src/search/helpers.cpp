@@ -177,7 +177,7 @@ bool AllHelpersReady() {
 // Every helper leaves its idle loop; the driver lowers the flags again.
 void EndAllHelpers() {
   shared->quit_threads = 1;
-  while (shared->running_threads != 0) SpinPause();
+  for (SpinWait wait; shared->running_threads != 0;) wait.Pause();
   shared->quit_threads = 0;
   shared->idle_threads = 0;
   for (int t = 1; t < kMaxThreads; ++t) {
@@ -198,13 +198,15 @@ int HelperThreadMain(int t) {
   // The start-up barrier. A helper that has not seen every thread ready
   // before the search ends (another may already have left again) stops
   // waiting when told to quit or given work; the idle loop takes over.
-  while (!AllHelpersReady() && !shared->quit_threads && shared->thread_work[t] == kNoWork) SpinPause();
+  for (SpinWait wait; !AllHelpersReady() && !shared->quit_threads && shared->thread_work[t] == kNoWork;) {
+    wait.Pause();
+  }
   HelperIdleLoop(t, kNoWork);
   return 0;
 }
 
 void WaitForHelperThreads() {
-  while (!AllHelpersReady()) SpinPause();
+  for (SpinWait wait; !AllHelpersReady();) wait.Pause();
 }
 
 void StartHelperThreads() {

@@ -28,28 +28,6 @@ constexpr int kSearchPlyLimit = 64;
 
 inline bool SearchStopped(const SearchRecord* record) { return shared->stop_now || record->stop; }
 
-// Thread 0's periodic look at the input and the clock. True when the search
-// must stop for time.
-bool PollInputAndClock(SearchRecord* record, int ply) {
-  if (--shared->poll_countdown > 0) return false;
-  shared->poll_countdown = shared->poll_interval_nodes;
-  if (InputWaiting()) HandleInputDuringSearch(ply);
-  if (ShouldStopForTime(record, 0)) {
-    ++shared->stop_on_time;
-    shared->stop_now = 1;
-    return true;
-  }
-  // Short of a node limit, the next look comes once thread 0's share of the
-  // rest is spent, so the search ends close to it at any thread count.
-  const int node_limit = search_node_limit;
-  if (node_limit != 0) {
-    const int64_t rest = int64_t{static_cast<uint32_t>(node_limit)} - static_cast<int64_t>(SearchNodeTotal());
-    const int64_t share = rest / std::max<int>(shared->max_threads, 1);
-    if (share < shared->poll_countdown) shared->poll_countdown = static_cast<int32_t>(std::max<int64_t>(share, 1));
-  }
-  return false;
-}
-
 // Tablebase probe conditions: shallow enough, few enough men, no castling
 // right on either side (a side that castled inside the search holds a
 // negative value, which is not a right), and just after a capture or a

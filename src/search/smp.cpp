@@ -1,11 +1,15 @@
 #include "search/smp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "base/input.h"
 #include "base/output.h"
 #include "base/pages.h"
+#include "control/poll.h"
 #include "platform/threads.h"
+#include "records/globals.h"
 #include "search/split_hook.h"
 
 std::atomic<int> thread_state[kMaxThreads];
@@ -334,6 +338,26 @@ void LeaveIdleLoop(int t) {
 
 }  // namespace
 
+bool PollInputAndClock(SearchRecord* record, int ply) {
+  if (--shared->poll_countdown > 0) return false;
+  shared->poll_countdown = shared->poll_interval_nodes;
+  if (InputWaiting()) HandleInputDuringSearch(ply);
+  if (ShouldStopForTime(record, 0)) {
+    ++shared->stop_on_time;
+    shared->stop_now = 1;
+    return true;
+  }
+  // Short of a node limit, the next look comes once thread 0's share of the
+  // rest is spent, so the search ends close to it at any thread count.
+  const int node_limit = search_node_limit;
+  if (node_limit != 0) {
+    const int64_t rest = int64_t{static_cast<uint32_t>(node_limit)} - static_cast<int64_t>(SearchNodeTotal());
+    const int64_t share = rest / std::max<int>(shared->max_threads, 1);
+    if (share < shared->poll_countdown) shared->poll_countdown = static_cast<int32_t>(std::max<int64_t>(share, 1));
+  }
+  return false;
+}
+
 int HelperIdleLoop(int t, SearchRecord* waiting) {
   for (;;) {
     // Idle until work comes, the waited split point is finished, or (at a
@@ -342,13 +366,18 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
     ++shared->idle_threads;
     SpinUnlock(shared->lock_smp);
     if (waiting == kNoWork) {
-      while (shared->thread_work[t] == kNoWork && !shared->quit_threads) SpinPause();
+      for (SpinWait wait; shared->thread_work[t] == kNoWork && !shared->quit_threads;) wait.Pause();
       if (shared->quit_threads) {
         LeaveIdleLoop(t);
         return 0;
       }
     } else {
-      while (waiting->worker_count != 0 && shared->thread_work[t] == kNoWork) SpinPause();
+      // Thread 0 keeps an eye on the clock and the input while its helpers
+      // finish: nobody else does, and their subtrees may outlast the time.
+      for (SpinWait wait; waiting->worker_count != 0 && shared->thread_work[t] == kNoWork;) {
+        if (t == 0) PollInputAndClock(waiting, waiting->ply);
+        wait.Pause();
+      }
     }
 
     // Claim the work under the lock, which also makes the block's contents

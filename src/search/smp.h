@@ -87,3 +87,8 @@ RootMoveEntry* FindRootEntry(Move move);
 // null at a helper's top level (it returns when the helper must end). Blocks
 // handed to the thread meanwhile are searched and merged from here.
 int HelperIdleLoop(int t, SearchRecord* waiting);
+
+// Thread 0's periodic look at the input and the clock, counted down by its
+// nodes (and by its turns while it waits at a split point). True when the
+// search must stop for time.
+bool PollInputAndClock(SearchRecord* record, int ply);

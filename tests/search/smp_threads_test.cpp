@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/iterate.h"
@@ -80,6 +83,40 @@ TEST_F(ThreadsParallelSearch, FailHighsAtSplitPointsStopTheirSiblings) {
     if (block != nullptr) { EXPECT_EQ(block->in_use, 0) << "block " << i; }
   }
   EXPECT_EQ(RootRecord()->worker_count, 0);
+}
+
+// Thread 0, waiting at its own split point while a helper searches a long
+// subtree, still looks at the clock and stops the search when the limit is
+// reached, instead of when the helper happens to finish. The helper here is
+// a stand-in that finishes only once the search is stopped (or after a
+// generous wait, which the test counts as the fault).
+TEST_F(ThreadsParallelSearch, ThreadZeroWaitingAtItsSplitPointStillStopsTheSearch) {
+  SetRootPosition(kMiddlegame);
+  SearchRecord* waiting = RootRecord();
+  shared->max_threads = 1;
+  shared->thread_work[0] = kNoWork;
+  shared->stop_now = 0;
+  const int stops_on_time = shared->stop_on_time;
+  waiting->node_count = 100;
+  search_node_limit = 1;  // spent: the first look at the clock stops the search
+  shared->poll_countdown = 1;
+  waiting->worker_count = 1;
+  std::atomic<bool> gave_up{false};
+  std::thread helper([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shared->stop_now && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    gave_up = !shared->stop_now;
+    SpinLock(shared->lock_smp);
+    waiting->worker_count = 0;
+    SpinUnlock(shared->lock_smp);
+  });
+  HelperIdleLoop(0, waiting);
+  helper.join();
+  search_node_limit = 0;
+  EXPECT_FALSE(gave_up) << "nobody stopped the search while thread 0 waited";
+  EXPECT_EQ(shared->stop_now, 1);
+  EXPECT_EQ(shared->stop_on_time, stops_on_time + 1);
+  shared->stop_now = 0;
 }
 
 }  // namespace
