@@ -17,6 +17,8 @@ struct BehindRow {
   float ratio;
   int divisor;
 };
+constexpr int kShortClock = 600;           // centiseconds
+constexpr int kShortClockIncrements = 30;  // increments
 constexpr BehindRow behind_rows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
 
 // A count that divides is never below one, even after a "level" with 0 moves
@@ -52,8 +54,14 @@ int BaseTarget(const ClockState& c, int* surplus) {
   *surplus = 0;
   if (shared->sudden_death == 1) {
     if (c.increment != 0) {
-      if (c.engine >= 600) return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
-      if (c.engine >= 300) return c.increment;
+      // A short clock lives on the increment. Short is below 6 s (3 s for
+      // half the increment), or below 30 (15) increments when that is less:
+      // with a base of a few seconds and a small increment the clock starts
+      // below 6 s, and a share of it must still be spent.
+      if (c.engine >= std::min(kShortClock, kShortClockIncrements * c.increment)) {
+        return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
+      }
+      if (c.engine >= std::min(kShortClock / 2, kShortClockIncrements / 2 * c.increment)) return c.increment;
       return c.increment / 2;
     }
     return c.engine / (pondering_allowed ? 29 : 35);

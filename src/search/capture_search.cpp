@@ -8,6 +8,7 @@
 #include "search/move_select.h"
 #include "search/pv_lines.h"
 #include "records/search_record.h"
+#include "search/settings.h"
 
 namespace {
 constexpr int kOrderScoreCapacity = sizeof(SearchRecord::order_score) / sizeof(int32_t);
@@ -21,7 +22,9 @@ int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
   record->move_list_end[ply] = record->move_list_end[ply - 1];
 
   // Stand pat.
-  const int stand_pat = StaticEval(record, wtm, alpha, beta, ply);
+  // Without the lazy cut-offs (a measurement build) every stand pat is a full evaluation.
+  const int stand_pat = SearchPartOn(kPartLazyEval) ? StaticEval(record, wtm, alpha, beta, ply)
+                                                    : StaticEval(record, wtm, -kFullWindow, kFullWindow, ply);
   if (stand_pat >= beta) return stand_pat;
   const int entry_alpha = alpha;
   if (stand_pat > alpha) {
@@ -51,7 +54,7 @@ int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
         key = victim_value;
       } else {
         key = StaticExchangeEval(record, From(move), To(move), wtm);
-        if (key < 0) continue;
+        if (key < 0 && SearchPartOn(kPartExchangePruning)) continue;
       }
       // Far fewer captures than order_score holds exist in any position.
       if (kept < kOrderScoreCapacity) {

@@ -112,7 +112,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   } else {
     int d = depth + extension - 4;
     bool captures_only = false;
-    if (!in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
       const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
       if (depth < 12) {
         captures_only = a >= material + futility_margin_1;
@@ -158,7 +158,11 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
 
   // Transposition table.
   int mate_threat = 0;
-  switch (ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat)) {
+  int probe = ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat);
+  if (!SearchPartOn(kPartTransCutoffs) && (probe == ProbeFailHigh || probe == ProbeFailLow || probe == ProbeExact)) {
+    probe = ProbeNone;
+  }
+  switch (probe) {
     case ProbeFailHigh:
       return beta;
     case ProbeFailLow:
@@ -205,7 +209,8 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   const int units = record->pos.piece_count[wtm][0];
 
   // Null move: pass, and see whether the opponent still cannot reach beta.
-  if (do_null && !record->in_check[ply] && units != 0 && (units > 9 || depth < PliesToDepth(7))) {
+  if (do_null && NullMoveEnabled() && !record->in_check[ply] && units != 0 &&
+      (units > 9 || depth < PliesToDepth(7))) {
     record->current_move[ply] = 0;
     record->current_phase[ply] = 0;
     const int reduction = NullMoveReduction(depth, units);
@@ -239,7 +244,8 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   // Internal iterative deepening on the principal variation.
   const bool root_window = (ply & 1) ? (alpha == shared->root_lower && beta == shared->root_upper)
                                      : (alpha == -shared->root_upper && beta == -shared->root_lower);
-  if (record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) && root_window) {
+  if (SearchPartOn(kPartIterativeDeepening) && record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) &&
+      root_window) {
     record->current_move[ply] = 0;
     int value = SearchInteriorNode(record, alpha, beta, wtm, depth - PliesToDepth(2), ply, 1);
     if (SearchStopped(record)) return 0;

@@ -20,9 +20,26 @@ extern Relaxed<int32_t> null_max;          // null-move reduction deep in the mi
 inline int NullMoveReduction(int depth, int units) {
   return (depth > PliesToDepth(6) && units > 9) ? null_max : null_min;
 }
+// Reductions that sum to 0 ("selective -1 -1") switch the null move off, as
+// the command then reports.
+inline bool NullMoveEnabled() { return null_min + null_max != 0; }
 extern Relaxed<int32_t> reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
 extern Relaxed<int32_t> reduce_value;      // late-move reduction (initial 4)
 
 // Interior nodes probe the tables only with at most this many men; the
 // iterative-deepening driver sets it at every search start (initial 0).
 extern int32_t tb_men_limit;
+
+// Selective parts that a build may leave out, for strength measurements of
+// each part by self-play (scripts/ab_search.sh builds such variants with
+// -DTOLVAR_SEARCH_PARTS_OFF=<mask>). A normal build has every part; the test
+// folds away at compile time.
+#ifndef TOLVAR_SEARCH_PARTS_OFF
+#define TOLVAR_SEARCH_PARTS_OFF 0
+#endif
+constexpr uint32_t kPartFutility = 1;           // futility pruning near the horizon
+constexpr uint32_t kPartIterativeDeepening = 2;  // internal iterative deepening
+constexpr uint32_t kPartExchangePruning = 4;    // the capture search drops losing captures
+constexpr uint32_t kPartLazyEval = 8;           // the evaluation's lazy cut-offs at the stand pat
+constexpr uint32_t kPartTransCutoffs = 16;      // bounds and values from the transposition table
+constexpr bool SearchPartOn(uint32_t part) { return (static_cast<uint32_t>(TOLVAR_SEARCH_PARTS_OFF) & part) == 0; }

@@ -114,6 +114,31 @@ TEST_F(SearchTest, StalemateAndMateInsideTheSearchStoreNothing) {
   EXPECT_EQ(ProbeTransTable(r, 2, 4, side, &alpha, 100, &threat), ProbeNone);
 }
 
+// "selective -1 -1" reports the null move disabled, so the search must try
+// none: the back-rank mate it would reveal (Rd1#) then never shows up as a
+// mate threat. With the normal reductions it does.
+TEST_F(SearchTest, BothNullReductionsZeroSwitchTheNullMoveOff) {
+  struct Case {
+    int min;
+    int max;
+    bool threat_seen;
+  };
+  for (const Case& c : {Case{12, 16, true}, Case{0, 0, false}}) {
+    null_min = c.min;
+    null_max = c.max;
+    WipeHashTables();
+    ClearTransTable();
+    shared->hash_age = 1;
+    int side = 0;
+    SearchRecord* r = InteriorNode("3r3k/8/8/8/8/N7/5PPP/6K1 w - -", &side);
+    r->mate_threat_extensions = 0;
+    SearchInteriorNode(r, -200, 200, side, 16, 2, 1);
+    EXPECT_EQ(r->mate_threat_extensions > 0, c.threat_seen) << "null reductions " << c.min << "/" << c.max;
+  }
+  null_min = 12;
+  null_max = 16;
+}
+
 TEST_F(SearchTest, ExactTranspositionHitEndsTheLine) {
   int side = 0;
   SearchRecord* r = InteriorNode("4k3/8/8/8/8/8/4P3/4K3 w - -", &side);
