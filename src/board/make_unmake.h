@@ -30,9 +30,15 @@ inline constexpr int SquareBehind(int side, int to) { return side ? to - 8 : to 
 // captures and promotions update piece_count[side][0] without a branch.
 constexpr int8_t kNonPawnUnits[7] = {0, 0, 3, 3, 5, 9, 99};
 
-// Slider-set membership of a type, as all-ones / all-zeros masks.
-constexpr Bitboard kInRooksQueens[7] = {0, 0, 0, 0, ~Bitboard{0}, ~Bitboard{0}, 0};
-constexpr Bitboard kInBishopsQueens[7] = {0, 0, 0, ~Bitboard{0}, 0, ~Bitboard{0}, 0};
+// The types in each slider set, one bit per type.
+constexpr unsigned kRooksQueensTypes = 1u << kRook | 1u << kQueen;
+constexpr unsigned kBishopsQueensTypes = 1u << kBishop | 1u << kQueen;
+
+// {square} when a man of `type` belongs to the slider set of `types`, else
+// the empty set.
+inline constexpr Bitboard SquareIfIn(unsigned types, int type, int square) {
+  return Bitboard{(types >> type) & 1u} << square;
+}
 
 constexpr Bitboard kFileA = 0x0101010101010101ull;
 constexpr Bitboard kFileH = 0x8080808080808080ull;
@@ -239,8 +245,8 @@ template <int Side>
   // Slider sets: `from` is empty now and `to` holds the man of type
   // now_on_to, so an enemy slider taken there leaves its sets unless the man
   // now there belongs to the same ones.
-  pos.rooks_queens = (pos.rooks_queens & ~from_to) | (to_bit & kInRooksQueens[now_on_to]);
-  pos.bishops_queens = (pos.bishops_queens & ~from_to) | (to_bit & kInBishopsQueens[now_on_to]);
+  pos.rooks_queens = (pos.rooks_queens & ~from_to) | SquareIfIn(kRooksQueensTypes, now_on_to, to);
+  pos.bishops_queens = (pos.bishops_queens & ~from_to) | SquareIfIn(kBishopsQueensTypes, now_on_to, to);
 
   if ((from_to & kRookHomes) || piece == kKing) {
     status = ChangeCastling<Side>(pos, ply, from, to, piece, captured, status, key);
@@ -310,10 +316,10 @@ template <int Side>
   // Slider sets: the mover is back on `from` in its own type, and a man
   // taken on `to` is back in his.
   const int back_on_to = taken_on == to ? captured : 0;
-  pos.rooks_queens = (pos.rooks_queens & ~from_to) | (from_bit & kInRooksQueens[piece]) |
-                     (to_bit & kInRooksQueens[back_on_to]);
-  pos.bishops_queens = (pos.bishops_queens & ~from_to) | (from_bit & kInBishopsQueens[piece]) |
-                       (to_bit & kInBishopsQueens[back_on_to]);
+  pos.rooks_queens = (pos.rooks_queens & ~from_to) | SquareIfIn(kRooksQueensTypes, piece, from) |
+                     SquareIfIn(kRooksQueensTypes, back_on_to, to);
+  pos.bishops_queens = (pos.bishops_queens & ~from_to) | SquareIfIn(kBishopsQueensTypes, piece, from) |
+                       SquareIfIn(kBishopsQueensTypes, back_on_to, to);
 
   // Put the taken man back.
   if (captured) {
