@@ -7,10 +7,14 @@
 #include <bit>
 #include <cstring>
 
-#include "board/apply.h"
 #include "board/keys.h"
 #include "board/position.h"
 #include "records/search_record.h"
+
+// When a side's repetition list is full, ApplyMove first drops its oldest
+// keys and keeps this many of the newest (see AppendRepetitionKey below for
+// why that is enough for every reader).
+constexpr int kRepetitionKeysKept = 96;
 
 namespace make_unmake {
 
@@ -183,7 +187,7 @@ template <int Side>
   uint32_t status = StatusWord(record->ply_status[ply]);
   key ^= ep_keys[status & kEpByte];
   status &= ~kEpByte;
-  status += static_cast<uint32_t>((status >> 24) != kFiftyMax) << 24;
+  if ((status >> 24) != kFiftyMax) [[likely]] status += 1u << 24;
 
   // Move the man; `to` gets its code at the end, once its type is known.
   const Bitboard from_bit = Bit(from);

@@ -16,6 +16,7 @@
 
 #include "board/attack_tests.h"
 #include "board/keys.h"
+#include "board/make_unmake.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "records/search_record.h"
