@@ -49,8 +49,8 @@ constexpr Bitboard kFileH = 0x8080808080808080ull;
 
 // Rook home squares per side: [side][0] king side, [side][1] queen side.
 constexpr int kRookHome[2][2] = {{63, 56}, {7, 0}};
-// a1, h1, a8, h8: only a move from or to one of them (or a king move) can
-// change a castling right.
+// a1, h1, a8, h8: besides a king move, only a rook leaving one of them or
+// taken on one can change a castling right.
 constexpr Bitboard kRookHomes = (Bitboard{1} << 0) | (Bitboard{1} << 7) | (Bitboard{1} << 56) | (Bitboard{1} << 63);
 
 // The ply status as one little-endian word: byte 0 the en-passant target,
@@ -102,10 +102,13 @@ static_assert(kRepetitionKeysKept >= 34 + 50 && kRepetitionKeysKept < kRepetitio
 // The status word's byte order above is that of a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
 
-// Drops the right of side `S` that belongs to the rook home `square`, if
-// it is held (the queen side is tested first), with its key.
+// A move from or onto a rook home square of side `S` (a rook leaving it, or
+// taken there): while the side holds rights, the right that belongs to that
+// square goes, with its key (the queen side is tested first).
 template <int S>
-inline void DropRookRight(int& castle, int square, uint64_t& key) {
+inline uint32_t DropRookRight(uint32_t status, int square, uint64_t& key) {
+  int castle = CastleOf(status, S);
+  if (castle <= 0) return status;
   if (square == kRookHome[S][1] && (castle & 2)) {
     castle &= ~2;
     key ^= castle_keys[S][1];
@@ -113,42 +116,34 @@ inline void DropRookRight(int& castle, int square, uint64_t& key) {
     castle &= ~1;
     key ^= castle_keys[S][0];
   }
+  return WithCastle(status, S, castle);
 }
 
-// The castling-right changes of a move that starts or ends on a rook home
-// square, or of a king move. Returns the new status word; XORs the key of
-// every right dropped into `key` and, for castling, moves the rook.
+// A king move of `Side`: while the side holds rights, it loses them all,
+// with their keys; castling marks the ply (castle = -ply) and moves the
+// rook as well.
 template <int Side>
-inline uint32_t ChangeCastling(PositionRecord& pos, int ply, int from, int to, int piece, int captured,
-                               uint32_t status, uint64_t& key) {
-  constexpr int kOpp = Side ^ 1;
-  int castle_own = CastleOf(status, Side);
-  int castle_opp = CastleOf(status, kOpp);
-  if (piece == kRook && castle_own > 0) {
-    DropRookRight<Side>(castle_own, from, key);
-  } else if (piece == kKing && castle_own > 0) {
-    if (castle_own & 2) key ^= castle_keys[Side][1];
-    if (castle_own & 1) key ^= castle_keys[Side][0];
-    if (to - from == 2 || from - to == 2) {
-      castle_own = -ply;
-      const bool king_side = to > from;
-      const int rook_from = king_side ? to + 1 : to - 2;
-      const int rook_to = king_side ? to - 1 : to + 1;
-      const Bitboard rook_bits = Bit(rook_from) | Bit(rook_to);
-      pos.rooks_queens ^= rook_bits;
-      pos.bitboards[Side][kRook] ^= rook_bits;
-      pos.bitboards[Side][0] ^= rook_bits;
-      key ^= piece_keys[Side][kRook][rook_from] ^ piece_keys[Side][kRook][rook_to];
-      pos.board[rook_from] = 0;
-      pos.board[rook_to] = Code(Side, kRook);
-    } else {
-      castle_own = 0;
-    }
+inline uint32_t KingMoveRights(PositionRecord& pos, int ply, int from, int to, uint32_t status, uint64_t& key) {
+  int castle = CastleOf(status, Side);
+  if (castle <= 0) return status;
+  if (castle & 2) key ^= castle_keys[Side][1];
+  if (castle & 1) key ^= castle_keys[Side][0];
+  if (to - from == 2 || from - to == 2) {
+    castle = -ply;
+    const bool king_side = to > from;
+    const int rook_from = king_side ? to + 1 : to - 2;
+    const int rook_to = king_side ? to - 1 : to + 1;
+    const Bitboard rook_bits = Bit(rook_from) | Bit(rook_to);
+    pos.rooks_queens ^= rook_bits;
+    pos.bitboards[Side][kRook] ^= rook_bits;
+    pos.bitboards[Side][0] ^= rook_bits;
+    key ^= piece_keys[Side][kRook][rook_from] ^ piece_keys[Side][kRook][rook_to];
+    pos.board[rook_from] = 0;
+    pos.board[rook_to] = Code(Side, kRook);
+  } else {
+    castle = 0;
   }
-  if (captured == kRook && castle_opp > 0) {
-    DropRookRight<kOpp>(castle_opp, to, key);
-  }
-  return WithCastle(WithCastle(status, Side, castle_own), kOpp, castle_opp);
+  return WithCastle(status, Side, castle);
 }
 
 // The fields of a move word.
@@ -164,10 +159,10 @@ inline constexpr MoveFields FieldsOf(Move move) {
   return {From(move), To(move), Piece(move), Captured(move), Promote(move)};
 }
 
-// Most moves are quiet or plain captures by a piece: they run the common
-// part and the capture block only. Pawn moves, king moves and moves that
-// touch a rook's home square branch off once to their own work. The side is
-// a template argument so that every [side] index is a fixed offset.
+// Every move runs the common part, and its kind (pawn, king, other piece)
+// and a capture each branch once to their own work; only king moves and
+// rooks leaving or taken on a home square look at the castling rights. The
+// side is a template argument so that every [side] index is a fixed offset.
 template <int Side>
 [[gnu::always_inline]] inline void ApplyMoveFor(SearchRecord* record, int ply, Move move) {
   constexpr int kOpp = Side ^ 1;
@@ -218,6 +213,8 @@ template <int Side>
       pos.piece_count[Side][kPawn]--;
       pos.piece_count[Side][promotion]++;
       pos.piece_count[Side][0] += kNonPawnUnits[promotion];
+      pos.rooks_queens |= SquareIfIn(kRooksQueensTypes, promotion, to);
+      pos.bishops_queens |= SquareIfIn(kBishopsQueensTypes, promotion, to);
       now_on_to = promotion;
     } else if (to - from == 16 || from - to == 16) {
       // A double step sets a target only when an enemy pawn could use it.
@@ -230,6 +227,13 @@ template <int Side>
     }
   } else if (piece == kKing) {
     pos.king_square[Side] = to;
+    status = KingMoveRights<Side>(pos, ply, from, to, status, key);
+  } else {
+    // A slider leaves `from` and joins its sets on `to` (a knight changes
+    // nothing); an enemy slider taken on `to` is dealt with below.
+    pos.rooks_queens = (pos.rooks_queens & ~from_bit) | SquareIfIn(kRooksQueensTypes, piece, to);
+    pos.bishops_queens = (pos.bishops_queens & ~from_bit) | SquareIfIn(kBishopsQueensTypes, piece, to);
+    if (piece == kRook && (from_bit & kRookHomes)) status = DropRookRight<Side>(status, from, key);
   }
 
   // The man taken.
@@ -244,16 +248,11 @@ template <int Side>
     pos.piece_count[kOpp][captured]--;
     pos.piece_count[kOpp][0] -= kNonPawnUnits[captured];
     if (captured == kPawn) pawn_key ^= piece_keys[kOpp][kPawn][taken_on];
-  }
-
-  // Slider sets: `from` is empty now and `to` holds the man of type
-  // now_on_to, so an enemy slider taken there leaves its sets unless the man
-  // now there belongs to the same ones.
-  pos.rooks_queens = (pos.rooks_queens & ~from_to) | SquareIfIn(kRooksQueensTypes, now_on_to, to);
-  pos.bishops_queens = (pos.bishops_queens & ~from_to) | SquareIfIn(kBishopsQueensTypes, now_on_to, to);
-
-  if ((from_to & kRookHomes) || piece == kKing) {
-    status = ChangeCastling<Side>(pos, ply, from, to, piece, captured, status, key);
+    // A slider taken on `to` leaves its sets unless the man now there
+    // belongs to the same ones.
+    pos.rooks_queens = (pos.rooks_queens & ~to_bit) | SquareIfIn(kRooksQueensTypes, now_on_to, to);
+    pos.bishops_queens = (pos.bishops_queens & ~to_bit) | SquareIfIn(kBishopsQueensTypes, now_on_to, to);
+    if (captured == kRook && (to_bit & kRookHomes)) status = DropRookRight<kOpp>(status, to, key);
   }
 
   pos.board[to] = Code(Side, now_on_to);
@@ -296,6 +295,9 @@ template <int Side>
       pos.piece_count[Side][kPawn]++;
       pos.piece_count[Side][promotion]--;
       pos.piece_count[Side][0] -= kNonPawnUnits[promotion];
+      // The promoted man leaves `to`; a man taken there comes back below.
+      pos.rooks_queens &= ~to_bit;
+      pos.bishops_queens &= ~to_bit;
     } else {
       own[kPawn] ^= from_to;
     }
@@ -314,16 +316,13 @@ template <int Side>
         pos.board[rook_now] = 0;
         pos.board[rook_home] = Code(Side, kRook);
       }
+    } else {
+      // A slider goes back from `to` to `from` in its sets; a man taken on
+      // `to` comes back below.
+      pos.rooks_queens = (pos.rooks_queens & ~to_bit) | SquareIfIn(kRooksQueensTypes, piece, from);
+      pos.bishops_queens = (pos.bishops_queens & ~to_bit) | SquareIfIn(kBishopsQueensTypes, piece, from);
     }
   }
-
-  // Slider sets: the mover is back on `from` in its own type, and a man
-  // taken on `to` is back in his.
-  const int back_on_to = taken_on == to ? captured : 0;
-  pos.rooks_queens = (pos.rooks_queens & ~from_to) | SquareIfIn(kRooksQueensTypes, piece, from) |
-                     SquareIfIn(kRooksQueensTypes, back_on_to, to);
-  pos.bishops_queens = (pos.bishops_queens & ~from_to) | SquareIfIn(kBishopsQueensTypes, piece, from) |
-                       SquareIfIn(kBishopsQueensTypes, back_on_to, to);
 
   // Put the taken man back.
   if (captured) {
@@ -335,6 +334,8 @@ template <int Side>
     pos.board[taken_on] = Code(kOpp, captured);
     pos.piece_count[kOpp][captured]++;
     pos.piece_count[kOpp][0] += kNonPawnUnits[captured];
+    pos.rooks_queens |= SquareIfIn(kRooksQueensTypes, captured, taken_on);
+    pos.bishops_queens |= SquareIfIn(kBishopsQueensTypes, captured, taken_on);
   }
 }
 
