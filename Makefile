@@ -42,9 +42,11 @@ test-fuzz:
 
 test: test-release test-sanitize test-thread test-fuzz
 
+# Leaf-counting speed beside the reference engine's own perft, in one run
+# (scripts/perft_ratio.sh; only Tolvar's figures when no reference is installed).
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target perft_bench
-	./build/perft_bench
+	scripts/perft_ratio.sh
 
 # Book creation speed on about a million generated moves.
 bench-book: build

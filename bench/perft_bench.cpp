@@ -1,8 +1,9 @@
 // Leaf-counting speed, single thread: the start position at depth 6 and the
 // second position of tests/data/perft.epd at depth 5, as leaves per second,
 // each count checked against the file (rate over processor time). With an argument N it also counts
-// every position of the file at every depth with at most N leaves.
-//   perft_bench [max_leaves]
+// every position of the file at every depth with at most N leaves; "--one I D"
+// counts only position I of the file (from 1) at depth D, for profilers.
+//   perft_bench [max_leaves | --one I D]
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -84,7 +85,7 @@ bool Measure(const char* label, const PerftLine& line, int depth) {
   const bool right = leaf_count == expected && !leaf_count_incomplete;
   // The rate is taken over processor time, so a busy machine that preempts
   // the run does not show as a slow count; the wall time is shown beside it.
-  std::printf("%-16s depth %d: %12" PRIu64 " leaves  %7.2f s cpu  %7.2f s wall  %7.1f M leaves/s  %s\n",
+  std::printf("%-16s depth %d: %12" PRIu64 " leaves  %8.3f s cpu  %8.3f s wall  %7.1f M leaves/s  %s\n",
               label, depth, leaf_count, cpu_seconds, seconds,
               cpu_seconds > 0 ? leaf_count / cpu_seconds / 1e6 : 0.0, right ? "ok" : "WRONG");
   if (!right) std::printf("  expected %" PRIu64 " for %s\n", expected, line.fen.c_str());
@@ -100,6 +101,16 @@ int main(int argc, char** argv) {
   if (lines.size() < 2 || lines[0].counts.size() < 6 || lines[1].counts.size() < 5) {
     std::printf("cannot read %s/perft.epd\n", TOLVAR_DATA_DIR);
     return 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--one") {
+    const size_t index = std::strtoul(argv[2], nullptr, 10);
+    const int depth = std::atoi(argv[3]);
+    if (index < 1 || index > lines.size() || depth < 1 || depth > static_cast<int>(lines[index - 1].counts.size())) {
+      std::printf("no position %zu with a count at depth %d in the file\n", index, depth);
+      return 1;
+    }
+    const std::string label = "position " + std::to_string(index);
+    return Measure(label.c_str(), lines[index - 1], depth) ? 0 : 1;
   }
   bool right = Measure("start position", lines[0], 6);
   right = Measure("position 2", lines[1], 5) && right;

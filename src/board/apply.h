@@ -2,17 +2,13 @@
 // field of the position record up to date incrementally (sets, mailbox, keys,
 // material, counts), writes the next ply's status (en-passant target,
 // castling rights, fifty-move count), saves the ply's keys and appends to the
-// mover's repetition list; RetractMove undoes exactly that.
+// mover's repetition list; RetractMove undoes exactly that. A full
+// repetition list keeps its newest keys (kRepetitionKeysKept, make_unmake.h).
 #pragma once
 
 #include "records/types.h"
 
 struct SearchRecord;
-
-// When a side's repetition list is full, ApplyMove first drops its oldest
-// keys and keeps this many of the newest (see AppendRepetitionKey in
-// apply.cpp for why that is enough for every reader).
-constexpr int kRepetitionKeysKept = 96;
 
 // Makes `move` (never 0) for side `wtm` in the position at `ply`: reads
 // ply_status[ply], writes ply_status[ply + 1]. Tests no legality.

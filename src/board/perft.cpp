@@ -1,24 +1,35 @@
 #include "board/perft.h"
 
-#include "board/apply.h"
 #include "board/attack_tests.h"
+#include "board/make_unmake.h"
 #include "board/movegen.h"
-#include "records/types.h"
 #include "records/search_record.h"
+#include "records/types.h"
 
 uint64_t leaf_count = 0;
 int32_t leaf_count_incomplete = 0;
 
 namespace {
 
-// The walk itself; depth and ply are known to fit.
-void CountBelow(SearchRecord* record, int ply, int depth, int wtm) {
+// Keeps the compiler from carrying anything across it in registers or from
+// dropping stores before it: with ApplyMove and RetractMove inlined into one
+// loop, it could otherwise see that RetractMove overwrites the keys, the
+// mailbox and the counts that the attack test never reads, and leave that
+// part of every leaf move undone. The count is meant to time whole moves.
+inline void WholeMoveBarrier() { asm volatile("" ::: "memory"); }
+
+// The walk itself, with the side to move as a template argument so that the
+// inlined make and unmake index the side's sets at fixed offsets; depth and
+// ply are known to fit.
+template <int Side>
+void CountBelow(SearchRecord* record, int ply, int depth) {
+  constexpr int kOpp = Side ^ 1;
   Move* const first = record->move_list_end[ply - 1];
   if (record->move_list + kMoveListSize - first < kMaxGeneratedMoves) {
     leaf_count_incomplete = 1;
     return;
   }
-  Move* end = GenerateCaptureMoves(record, ply, wtm, first);
+  Move* end = GenerateCaptureMoves(record, ply, Side, first);
   // A capture of the king means the move that led here left it en prise:
   // the path is illegal and adds nothing.
   for (const Move* m = first; m < end; m++)
@@ -26,26 +37,29 @@ void CountBelow(SearchRecord* record, int ply, int depth, int wtm) {
       record->move_list_end[ply] = end;
       return;
     }
-  end = GenerateQuietMoves(record, ply, wtm, end);
+  end = GenerateQuietMoves(record, ply, Side, end);
   record->move_list_end[ply] = end;
 
-  const int opp = wtm ^ 1;
   if (depth == 1) {
     // Counted locally: the calls in the loop keep a global from staying in
     // a register.
     uint64_t leaves = 0;
     for (const Move* m = first; m < end; m++) {
-      ApplyMove(record, ply, *m, wtm);
-      leaves += !IsSquareAttackedBy(record, record->pos.king_square[wtm], opp);
-      RetractMove(record, ply, *m, wtm);
+      const Move move = *m;
+      make_unmake::ApplyMoveFor<Side>(record, ply, move);
+      WholeMoveBarrier();
+      leaves += !IsSquareAttackedBy(record, record->pos.king_square[Side], kOpp);
+      WholeMoveBarrier();
+      make_unmake::RetractMoveFor<Side>(record, ply, move);
     }
     leaf_count += leaves;
     return;
   }
   for (const Move* m = first; m < end; m++) {
-    ApplyMove(record, ply, *m, wtm);
-    CountBelow(record, ply + 1, depth - 1, opp);
-    RetractMove(record, ply, *m, wtm);
+    const Move move = *m;
+    make_unmake::ApplyMoveFor<Side>(record, ply, move);
+    CountBelow<kOpp>(record, ply + 1, depth - 1);
+    make_unmake::RetractMoveFor<Side>(record, ply, move);
   }
 }
 
@@ -56,5 +70,9 @@ void CountLeafNodes(SearchRecord* record, int ply, int depth, int wtm) {
     leaf_count_incomplete = 1;
     return;
   }
-  CountBelow(record, ply, depth, wtm);
+  if (wtm) {
+    CountBelow<kWhite>(record, ply, depth);
+  } else {
+    CountBelow<kBlack>(record, ply, depth);
+  }
 }

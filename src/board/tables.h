@@ -113,6 +113,11 @@ inline Bitboard RookAttacks(int square, Bitboard occupied) {
   return magic.attacks[((occupied & magic.mask) * magic.multiplier) >> magic.shift];
 }
 
+// The squares a bishop / a rook on `square` attacks on an empty board: the
+// slice's entry for no blockers.
+inline Bitboard BishopRays(int square) { return bishop_magic[square].attacks[0]; }
+inline Bitboard RookRays(int square) { return rook_magic[square].attacks[0]; }
+
 inline Bitboard QueenAttacks(int square, Bitboard occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
 }

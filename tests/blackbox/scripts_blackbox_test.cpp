@@ -1,8 +1,9 @@
 // The match scripts stop with a clear message when the match runner, its PGN
 // checker or node cannot be found or run, instead of letting a check pass
-// that never ran.
+// that never ran; the perft comparison refuses figures from a wrong count.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -62,6 +63,61 @@ TEST(ScriptsBlackBox, APgnCheckerThatCannotRunFailsTheCheck) {
   EXPECT_NE(std::system(command.c_str()), 0);
   EXPECT_NE(dir.Read("said").find("the PGN checker did not run (see report)"), std::string::npos) << dir.Read("said");
   EXPECT_EQ(dir.Read("said").find("passed"), std::string::npos);
+}
+
+// Stand-ins for the perft bench and the reference engine: the bench prints
+// its two lines with the counts given, the reference answers "isready" and
+// "go perft" with the node count given for each depth.
+std::string FakeBench(uint64_t start_count, uint64_t second_count) {
+  auto line = [](const char* label, int depth, uint64_t count, bool right) {
+    return std::string("echo '") + label + "   depth " + std::to_string(depth) + ": " + std::to_string(count) +
+           " leaves     2.000 s cpu     2.100 s wall     50.0 M leaves/s  " + (right ? "ok" : "WRONG") + "'\n";
+  };
+  return "#!/bin/sh\n" + line("start position", 6, start_count, start_count == 119060324) +
+         line("position 2    ", 5, second_count, second_count == 193690690);
+}
+
+std::string FakeReference(uint64_t depth6_count, uint64_t depth5_count) {
+  return "#!/bin/bash\nwhile read -r line; do\n  case \"$line\" in\n"
+         "    isready) echo readyok ;;\n"
+         "    'go perft 6') echo 'Nodes searched: " + std::to_string(depth6_count) + "' ;;\n"
+         "    'go perft 5') echo 'Nodes searched: " + std::to_string(depth5_count) + "' ;;\n"
+         "    quit) exit 0 ;;\n  esac\ndone\n";
+}
+
+TEST(ScriptsBlackBox, PerftRatioPrintsBothSidesAndRefusesWrongCounts) {
+  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  struct Case {
+    uint64_t ours[2];
+    uint64_t reference[2];
+    bool with_reference;
+    bool passes;
+    const char* said;
+  } cases[] = {
+      {{119060324, 193690690}, {119060324, 193690690}, true, true, "position 2           5        96.8"},
+      {{119060324, 193690690}, {0, 0}, false, true, "no reference engine at"},
+      {{119060324, 193690691}, {119060324, 193690690}, true, false, "perft bench: no right count for position 2"},
+      {{119060324, 193690690}, {119060325, 193690690}, true, false, "the reference counted '119060325'"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxDir dir;
+    dir.Write("bench", FakeBench(c.ours[0], c.ours[1]));
+    dir.Write("reference", FakeReference(c.reference[0], c.reference[1]));
+    fs::permissions(dir.File("bench"), fs::perms::owner_all);
+    fs::permissions(dir.File("reference"), fs::perms::owner_all);
+    const std::string reference = c.with_reference ? dir.File("reference") : dir.File("none");
+    const std::string command = "bash '" + ScriptPath("perft_ratio.sh") + "' --rounds 1 --bench '" +
+                                dir.File("bench") + "' --reference '" + reference + "' > '" + dir.File("said") +
+                                "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string said = dir.Read("said");
+    EXPECT_EQ(status == 0, c.passes) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    if (c.passes) {
+      // Tolvar's rate over processor time: 119060324 leaves in 2 s.
+      EXPECT_NE(said.find("start position       6        59.5        56.7"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "board/attack_tests.h"
 #include "board/keys.h"
+#include "board/make_unmake.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "records/search_record.h"
@@ -459,6 +461,44 @@ TEST_F(ApplyMoveTest, LongReversibleGameStaysInsideTheLists) {
 // ---------------------------------------------------------------------------
 // Walks over whole move trees.
 
+// The next ply's status by the plain rules, from the position before the
+// move: the target of a double step beside an enemy pawn, the fifty-move
+// count, and the castling values (rights lost by a king move, a rook leaving
+// its home or a rook taken there; castling marks the ply; a side that has
+// castled or lost its rights keeps its value).
+PlyStatus ExpectedStatus(const SearchRecord* before, int ply, Move move, int side) {
+  const int opp = side ^ 1;
+  const int from = From(move);
+  const int to = To(move);
+  const PlyStatus now = before->ply_status[ply];
+  PlyStatus next = now;
+  next.ep_square = 0;
+  if (Piece(move) == kPawn && std::abs(to - from) == 16) {
+    for (int beside : {to - 1, to + 1}) {
+      if (beside / 8 == to / 8 && before->pos.board[beside] == (side ? -kPawn : kPawn))
+        next.ep_square = static_cast<uint8_t>((from + to) / 2);
+    }
+  }
+  const bool resets = Piece(move) == kPawn || Captured(move) != 0;
+  next.fifty_count = resets ? 0 : static_cast<uint8_t>(std::min(now.fifty_count + 1, 255));
+  const int home_rank = side ? 0 : 56;
+  const int opp_home_rank = side ? 56 : 0;
+  if (now.castle[side] > 0) {
+    if (Piece(move) == kKing) {
+      next.castle[side] = static_cast<int8_t>(std::abs(to - from) == 2 ? -ply : 0);
+    } else if (Piece(move) == kRook && from == home_rank) {
+      next.castle[side] &= ~2;
+    } else if (Piece(move) == kRook && from == home_rank + 7) {
+      next.castle[side] &= ~1;
+    }
+  }
+  if (now.castle[opp] > 0 && Captured(move) == kRook) {
+    if (to == opp_home_rank) next.castle[opp] &= ~2;
+    if (to == opp_home_rank + 7) next.castle[opp] &= ~1;
+  }
+  return next;
+}
+
 struct TreeWalk {
   SearchRecord* record;
   SearchRecord* scratch;
@@ -470,7 +510,15 @@ struct TreeWalk {
     Move* end = GenerateCaptureMoves(record, ply, side, moves[ply]);
     end = GenerateQuietMoves(record, ply, side, end);
     for (Move* m = moves[ply]; m < end; m++) {
+      const PlyStatus expected = ExpectedStatus(record, ply, *m, side);
       ApplyMove(record, ply, *m, side);
+      const PlyStatus& next = record->ply_status[ply + 1];
+      ASSERT_TRUE(next.ep_square == expected.ep_square && next.fifty_count == expected.fifty_count &&
+                  next.castle[kBlack] == expected.castle[kBlack] && next.castle[kWhite] == expected.castle[kWhite])
+          << "status after move " << std::hex << *m << std::dec << ": ep " << int{next.ep_square} << " castle "
+          << int{next.castle[kBlack]} << "/" << int{next.castle[kWhite]} << " fifty " << int{next.fifty_count}
+          << ", expected ep " << int{expected.ep_square} << " castle " << int{expected.castle[kBlack]} << "/"
+          << int{expected.castle[kWhite]} << " fifty " << int{expected.fifty_count};
       if (!IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1)) {
         ASSERT_NO_FATAL_FAILURE(ExpectMatchesRebuild(record, ply + 1, scratch)) << "move " << std::hex << *m;
         ASSERT_EQ(record->repetition_count[side], before.repetition_count[side] + 1);

@@ -72,6 +72,9 @@ TEST_F(BoardTables, MagicLookupsEqualRayAttacksForEveryMaskSubset) {
       } while (subset != 0);
       EXPECT_EQ(counter, 1ull << std::popcount(kind.mask));
     }
+    // The empty-board lines the attack test looks at before a lookup.
+    ASSERT_EQ(BishopRays(q), BishopRayAttacks(q, 0)) << "square " << q;
+    ASSERT_EQ(RookRays(q), RookRayAttacks(q, 0)) << "square " << q;
   }
 }
 
