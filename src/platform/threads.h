@@ -59,3 +59,7 @@ int OnlineProcessorCount();
 
 // Lets the other hardware thread of the core run while this one spins.
 inline void SpinPause() { __builtin_ia32_pause(); }
+
+// The processor's time-stamp counter: a cheap clock for measuring short
+// waits (its rate is fixed; measure it against a real clock to convert).
+inline uint64_t CycleCount() { return __builtin_ia32_rdtsc(); }

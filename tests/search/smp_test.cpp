@@ -10,6 +10,8 @@
 
 #include "search/smp.h"
 #include "search/smp_test_support.h"
+#include "search/move_select.h"
+#include "search/split_hook.h"
 
 namespace {
 
@@ -285,6 +287,65 @@ TEST_F(SplitBlocks, MergePassesResultsOnlyFromAnUnstoppedBlockThatSearched) {
     std::strcpy(parent->root_move_text, "");
   }
   parent->ply = 1;
+}
+
+// Two blocks share a node at ply 2 with a null window that only the capture
+// of the black queen beats. The first block takes that capture (captures
+// come first) and fails high; its sibling, asking for a move afterwards,
+// gets none, and the node's current move, which the node records as its
+// killer and stores as its hash move, is the refutation.
+TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
+  const int side = SetRootPosition("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
+  SearchRecord* r = RootRecord();
+  FakeReadyThread(1);
+  shared->max_threads = 2;
+  shared->iteration_number = 3;
+  r->ply_status[2] = r->ply_status[1];
+  r->move_list_end[1] = r->move_list;
+  r->move_list_end[2] = r->move_list;
+  r->current_move[1] = 0;
+  r->in_check[2] = 0;
+  r->next_status[2].phase = PHASE_HASH_MOVE;
+  r->ply = 2;
+  r->alpha = r->value = 0;
+  r->beta = 1;
+  r->wtm = side;
+  r->depth = 8;
+  r->mate_threat = 0;
+  r->split_value = 0;
+  const Move refutation = FindMoveByCoords(r, 2, side, "d2d5");
+  ASSERT_NE(refutation, 0u);
+  SearchRecord* first = AcquireSplitBlock(r, 0);
+  SearchRecord* second = AcquireSplitBlock(r, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (int t = 0; t < 2; ++t) {
+    SearchRecord* b = t == 0 ? first : second;
+    r->workers[t] = b;
+    b->thread_id = t;
+    b->parent = r;
+    shared->thread_work[t] = b;
+  }
+  r->worker_count = 2;
+  const int aborts = shared->smp_aborts;
+  const Move* cursor = r->next_status[2].cursor;
+
+  SearchSplitPoint(first, 0);
+  EXPECT_EQ(shared->smp_aborts, aborts + 1);
+  EXPECT_EQ(second->stop, 1);
+  EXPECT_GE(r->split_value, 1);
+  cursor = r->next_status[2].cursor;
+  const int phase = r->next_status[2].phase;
+
+  SearchSplitPoint(second, 1);
+  EXPECT_EQ(second->node_count, 0u);
+  EXPECT_EQ(r->next_status[2].cursor, cursor);
+  EXPECT_EQ(r->next_status[2].phase, phase);
+  EXPECT_EQ(r->current_move[2], refutation) << CoordText(r->current_move[2]);
+  EXPECT_EQ(r->worker_count, 0);
+  EXPECT_EQ(first->in_use, 0);
+  EXPECT_EQ(second->in_use, 0);
+  r->ply = 1;
 }
 
 TEST_F(SplitBlocks, StoppingASubtreeReachesEveryBlockBelowIt) {
