@@ -131,10 +131,10 @@ void PrintProfile(int threads, const SmpProfile& p, uint64_t nodes) {
   auto of = [](uint64_t part, uint64_t whole) {
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
   };
-  std::printf("%7d  %6.1f%%  %7.1f%%  %6.2f%%  %6.2f%%  %12.1f%%  %12.2f  %11" PRIu64 "  %11.1f%%\n", threads,
-              share(p.idle_cycles), share(p.wait_own_cycles), share(p.lock_cycles), share(p.copy_cycles),
+  std::printf("%7d  %6.1f%%  %7.1f%%  %6.2f%%  %6.2f%%  %12.1f%%  %12.2f  %11" PRIu64 "  %9" PRIu64 "  %8.1f%%  %11.1f%%\n",
+              threads, share(p.idle_cycles), share(p.wait_own_cycles), share(p.lock_cycles), share(p.copy_cycles),
               of(p.stopped_nodes, nodes), p.splits > 0 ? static_cast<double>(p.blocks) / static_cast<double>(p.splits) : 0.0,
-              p.root_splits, of(p.stale_alpha_moves, p.moves));
+              p.root_splits, p.pv_splits, of(p.pv_split_nodes, nodes), of(p.stale_alpha_moves, p.moves));
 }
 
 Options ReadOptions(int argc, char** argv) {
@@ -230,10 +230,11 @@ int main(int argc, char** argv) {
                 s.splits / repeats, s.aborts / repeats);
   }
   std::printf("\nwhere the threads' time went (shares of all threads' search time)\n");
-  std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  stale alpha\n");
+  std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  pv splits  pv nodes  stale alpha\n");
   for (size_t c = 0; c < counts; ++c) PrintProfile(options.threads[c], sums[c].profile, sums[c].nodes);
   std::printf("idle: helpers waiting for work; own-wait: threads that split, waiting for their helpers;\n"
-              "stopped nodes: searched in blocks a sibling's fail high stopped, of all nodes; stale alpha:\n"
-              "moves a block searched with a lower alpha than a sibling had already found.\n");
+              "stopped nodes: searched in blocks a sibling's fail high stopped, of all nodes; pv splits:\n"
+              "below the root with an open window, and the share of all nodes their blocks searched;\n"
+              "stale alpha: moves a block searched with a lower alpha than a sibling had already found.\n");
   return 0;
 }

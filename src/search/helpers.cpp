@@ -54,7 +54,7 @@ void ReleaseRootMove(SearchRecord* root, Move move) {
 // reply to a check, and the best value the siblings have found so far.
 int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, bool* single_reply, int* sibling_best) {
   SmpLock(parent->lock);
-  *sibling_best = p == 1 ? shared->root_best.load() : parent->split_value;
+  *sibling_best = p == 1 ? shared->root_best.load() : parent->split_best.load();
   // A stopped block takes no further move: a sibling's fail high has made
   // the rest of the node needless, and the selector's current move now names
   // that sibling's refutation.
@@ -76,6 +76,14 @@ int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, boo
   block->current_move[p] = phase != 0 ? parent->current_move[p] : 0;
   SpinUnlock(parent->lock);
   return phase;
+}
+
+// A block's better value, for the count of moves its siblings search with a
+// lower alpha.
+void PublishSplitBest(SearchRecord* parent, int value) {
+  int best = parent->split_best;
+  while (value > best && !parent->split_best.compare_exchange(best, value)) {
+  }
 }
 
 // A fail high in one block: the work of its siblings is no longer needed.
@@ -136,6 +144,9 @@ void SearchSplitPoint(SearchRecord* block, int t) {
       continue;
     }
 
+    // Each block keeps its own alpha; the count shows how often a sibling
+    // had already found better (at the root, root_best holds every block's
+    // improvements).
     CountSplitMove(alpha < sibling_best);
     const uint64_t nodes_before = block->node_count;
     const int value = SearchMadeMove(block, alpha, beta, wtm, depth, p, mate_threat, phase, false, single_reply);
@@ -147,6 +158,7 @@ void SearchSplitPoint(SearchRecord* block, int t) {
     if (p == 1) SetRootMoveNodes(parent, move, block->node_count - nodes_before);
     if (value > alpha) {
       alpha = value;
+      if (p > 1 && value < beta) PublishSplitBest(parent, value);
       if (p == 1) {
         SmpLock(shared->lock_root);
         if (value > shared->root_best) {

@@ -19,7 +19,7 @@ namespace {
 struct ProfileCounters {
   Relaxed<uint64_t> reset_at;
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
-  Relaxed<uint64_t> splits, root_splits, blocks, moves, stale_alpha_moves, stopped_nodes;
+  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
   Relaxed<uint64_t> wait_since[kMaxThreads];
   Relaxed<int32_t> wait_own[kMaxThreads];
 };
@@ -103,7 +103,7 @@ int CountBlocksInUse() {
 void ResetSmpProfile() {
   profile.reset_at = CycleCount();
   for (Relaxed<uint64_t>* counter : {&profile.idle_cycles, &profile.wait_own_cycles, &profile.lock_cycles,
-                                     &profile.copy_cycles, &profile.splits, &profile.root_splits, &profile.blocks,
+                                     &profile.copy_cycles, &profile.splits, &profile.root_splits, &profile.pv_splits, &profile.pv_split_nodes, &profile.blocks,
                                      &profile.moves, &profile.stale_alpha_moves, &profile.stopped_nodes}) {
     *counter = 0;
   }
@@ -123,6 +123,8 @@ SmpProfile ReadSmpProfile() {
   p.copy_cycles = profile.copy_cycles;
   p.splits = profile.splits;
   p.root_splits = profile.root_splits;
+  p.pv_splits = profile.pv_splits;
+  p.pv_split_nodes = profile.pv_split_nodes;
   p.blocks = profile.blocks;
   p.moves = profile.moves;
   p.stale_alpha_moves = profile.stale_alpha_moves;
@@ -138,6 +140,8 @@ void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
   total->copy_cycles += part.copy_cycles;
   total->splits += part.splits;
   total->root_splits += part.root_splits;
+  total->pv_splits += part.pv_splits;
+  total->pv_split_nodes += part.pv_split_nodes;
   total->blocks += part.blocks;
   total->moves += part.moves;
   total->stale_alpha_moves += part.stale_alpha_moves;
@@ -281,6 +285,7 @@ int TrySplitSearch(SearchRecord* record) {
     ++taken;
   }
   record->split_value = record->value;
+  record->split_best = record->value;
 
   // No block could be taken: the node is searched alone.
   if (taken == 0) {
@@ -291,6 +296,7 @@ int TrySplitSearch(SearchRecord* record) {
 
   ++profile.splits;
   if (record->ply == 1) ++profile.root_splits;
+  if (record->ply > 1 && record->beta > record->alpha + 1) ++profile.pv_splits;
 
   // Each thread learns of its block last, still under the lock.
   for (int t = 0; t < threads; ++t) {
@@ -332,6 +338,7 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
 void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int value) {
   const int p = parent->ply;
   if (block->stop && !parent->stop) profile.stopped_nodes += block->node_count;
+  if (p > 1 && parent->beta > parent->alpha + 1) profile.pv_split_nodes += block->node_count;
   if (block->node_count > 0 && !block->stop && value > parent->split_value) {
     parent->pv[p] = block->pv[p];
     parent->split_value = value;

@@ -44,6 +44,8 @@ struct SmpProfile {
   uint64_t copy_cycles = 0;      // finding and filling SMP blocks (under lock_smp)
   uint64_t splits = 0;           // split points created
   uint64_t root_splits = 0;      // of those, at the root
+  uint64_t pv_splits = 0;        // of those, below the root with an open window (beta > alpha + 1)
+  uint64_t pv_split_nodes = 0;   // nodes merged from the blocks of those
   uint64_t blocks = 0;           // blocks handed out
   uint64_t moves = 0;            // moves searched in blocks
   uint64_t stale_alpha_moves = 0;  // of those, searched with a lower alpha than a sibling had found

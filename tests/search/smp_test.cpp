@@ -52,6 +52,41 @@ class SplitBlocks : public testing::Test {
   static void TakeAllBlocksOf(int t) {
     for (int i = 0; i < kBlocksPerThread; ++i) Block(t, i)->in_use = 1;
   }
+  // The root record as a node at ply 2, White to move, where only the rook's
+  // capture of the black queen (d2d5) wins anything, split with the window
+  // (alpha, beta) between `blocks` blocks of threads 0, 1, ...
+  SearchRecord* SplitNodeAtPly2(int alpha, int beta, int blocks) {
+    SetRootPosition("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
+    SearchRecord* r = RootRecord();
+    for (int t = 1; t < blocks; ++t) FakeReadyThread(t);
+    shared->max_threads = blocks;
+    shared->iteration_number = 3;
+    r->ply_status[2] = r->ply_status[1];
+    r->move_list_end[1] = r->move_list;
+    r->move_list_end[2] = r->move_list;
+    r->current_move[1] = 0;
+    r->in_check[2] = 0;
+    r->next_status[2].phase = PHASE_HASH_MOVE;
+    r->ply = 2;
+    r->alpha = r->value = r->split_value = r->split_best = alpha;
+    r->beta = beta;
+    r->wtm = 1;
+    r->depth = 8;
+    r->mate_threat = 0;
+    r->pv[2].pathl = 0;
+    r->pv[2].path[2] = 0;
+    for (int t = 0; t < blocks; ++t) {
+      SearchRecord* b = AcquireSplitBlock(r, t);
+      EXPECT_NE(b, nullptr);
+      r->workers[t] = b;
+      b->thread_id = t;
+      b->parent = r;
+      shared->thread_work[t] = b;
+    }
+    r->worker_count = blocks;
+    return r;
+  }
+
   // The root record as a node at ply 3 about to split.
   static SearchRecord* NodeAtPly3() {
     SetRootPosition("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -");
@@ -295,46 +330,18 @@ TEST_F(SplitBlocks, MergePassesResultsOnlyFromAnUnstoppedBlockThatSearched) {
 // gets none, and the node's current move, which the node records as its
 // killer and stores as its hash move, is the refutation.
 TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
-  const int side = SetRootPosition("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
-  SearchRecord* r = RootRecord();
-  FakeReadyThread(1);
-  shared->max_threads = 2;
-  shared->iteration_number = 3;
-  r->ply_status[2] = r->ply_status[1];
-  r->move_list_end[1] = r->move_list;
-  r->move_list_end[2] = r->move_list;
-  r->current_move[1] = 0;
-  r->in_check[2] = 0;
-  r->next_status[2].phase = PHASE_HASH_MOVE;
-  r->ply = 2;
-  r->alpha = r->value = 0;
-  r->beta = 1;
-  r->wtm = side;
-  r->depth = 8;
-  r->mate_threat = 0;
-  r->split_value = 0;
-  const Move refutation = FindMoveByCoords(r, 2, side, "d2d5");
+  SearchRecord* r = SplitNodeAtPly2(0, 1, 2);
+  const Move refutation = FindMoveByCoords(r, 2, r->wtm, "d2d5");
   ASSERT_NE(refutation, 0u);
-  SearchRecord* first = AcquireSplitBlock(r, 0);
-  SearchRecord* second = AcquireSplitBlock(r, 1);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  for (int t = 0; t < 2; ++t) {
-    SearchRecord* b = t == 0 ? first : second;
-    r->workers[t] = b;
-    b->thread_id = t;
-    b->parent = r;
-    shared->thread_work[t] = b;
-  }
-  r->worker_count = 2;
+  SearchRecord* first = r->workers[0];
+  SearchRecord* second = r->workers[1];
   const int aborts = shared->smp_aborts;
-  const Move* cursor = r->next_status[2].cursor;
 
   SearchSplitPoint(first, 0);
   EXPECT_EQ(shared->smp_aborts, aborts + 1);
   EXPECT_EQ(second->stop, 1);
   EXPECT_GE(r->split_value, 1);
-  cursor = r->next_status[2].cursor;
+  const Move* cursor = r->next_status[2].cursor;
   const int phase = r->next_status[2].phase;
 
   SearchSplitPoint(second, 1);
