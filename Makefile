@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 GEN := -G Ninja
 
-.PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz fuzz-book bench bench-book clean
+.PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz fuzz-book bench bench-book bench-smp clean
 
 build:
 	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
@@ -47,6 +47,14 @@ test: test-release test-sanitize test-thread test-fuzz
 bench: build
 	$(CMAKE) --build build -j $(JOBS) --target perft_bench
 	scripts/perft_ratio.sh
+
+# The parallel speed-up through the engine's own path ("mt", "sd", "go"):
+# time to depth, nodes and splits per thread count over the bench positions.
+# SMP_ARGS passes options, e.g. make bench-smp SMP_ARGS="1 8 -r 3 -p 2,6".
+SMP_ARGS ?= 1 2 4 8 -r 2
+bench-smp: build
+	$(CMAKE) --build build -j $(JOBS) --target parallel_bench
+	./build/parallel_bench $(SMP_ARGS)
 
 # Book creation speed on about a million generated moves.
 bench-book: build

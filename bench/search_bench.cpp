@@ -1,19 +1,19 @@
-// Fixed-depth search benchmark: the six positions of the "bench" command at
-// their depths, from wiped hash tables. Each position is searched iteration
-// by iteration with the open window (the iterative-deepening driver with its
-// aspiration windows is not used here), and the nodes, time and nodes per
-// second are printed per position and in total.
+// One-thread search speed: the six positions of the "bench" command at their
+// depths, from wiped hash tables, each searched iteration by iteration with
+// the open window straight through the root search, and the nodes, time and
+// nodes per second printed per position and in total. It measures the raw
+// speed of the search code on one thread only: the engine never searches
+// with the open window after the first iteration (its driver uses
+// aspiration windows), and a parallel tree searched this way says nothing
+// about the speed-up players get. The parallel speed-up through the engine's
+// own path is bench/parallel_bench.cpp.
 //
-// Arguments: thread counts to run one after another (default 1), e.g.
-// "search_bench 1 2 4 8"; with more than one count the summary gives each
-// count's time to depth and speed against the first. "-d N" lowers every
-// depth by N plies for a quicker run.
+// Argument: "-d N" lowers every depth by N plies for a quicker run.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "board/fen.h"
 #include "board/keys.h"
@@ -28,7 +28,6 @@
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
-#include "search/helpers.h"
 #include "records/search_record.h"
 #include "search/root_search.h"
 #include "search/trans_table.h"
@@ -86,16 +85,13 @@ uint64_t SearchPosition(const BenchPosition& p, int depth, int* value) {
 
 
 struct RunTotals {
-  int threads;
   uint64_t nodes;
   double seconds;
 };
 
-RunTotals RunAllPositions(int threads, int depth_cut) {
-  shared->max_threads = threads;
-  StartHelperThreads();
-  std::printf("threads %d\n", threads);
-  RunTotals totals{threads, 0, 0.0};
+RunTotals RunAllPositions(int depth_cut) {
+  shared->max_threads = 1;
+  RunTotals totals{0, 0.0};
   for (const BenchPosition& p : BenchPositions()) {
     int value = 0;
     const int depth = p.depth - depth_cut > 1 ? p.depth - depth_cut : 1;
@@ -104,13 +100,12 @@ RunTotals RunAllPositions(int threads, int depth_cut) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totals.nodes += nodes;
     totals.seconds += seconds;
-    std::printf("depth %2d  value %6d  nodes %12" PRIu64 "  time %8.3f s  nps %12.0f  splits %d\n", depth, value,
-                nodes, seconds, seconds > 0 ? nodes / seconds : 0.0, static_cast<int>(shared->smp_splits));
+    std::printf("depth %2d  value %6d  nodes %12" PRIu64 "  time %8.3f s  nps %12.0f\n", depth, value, nodes, seconds,
+                seconds > 0 ? nodes / seconds : 0.0);
   }
   std::printf("Total nodes: %" PRIu64 "\n", totals.nodes);
   std::printf("Total time: %.3f s\n", totals.seconds);
-  std::printf("Nodes per second: %.0f\n\n", totals.seconds > 0 ? totals.nodes / totals.seconds : 0.0);
-  StopAllHelperThreads();
+  std::printf("Nodes per second: %.0f\n", totals.seconds > 0 ? totals.nodes / totals.seconds : 0.0);
   return totals;
 }
 
@@ -118,27 +113,15 @@ RunTotals RunAllPositions(int threads, int depth_cut) {
 
 int main(int argc, char** argv) {
   Initialize();
-  std::vector<int> counts;
   int depth_cut = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-d") == 0 && i + 1 < argc) {
       depth_cut = std::atoi(argv[++i]);
     } else {
-      const int threads = std::atoi(argv[i]);
-      if (threads >= 1 && threads <= kMaxThreads) counts.push_back(threads);
+      std::fprintf(stderr, "usage: search_bench [-d plies]  (the parallel speed-up: parallel_bench)\n");
+      return 1;
     }
   }
-  if (counts.empty()) counts.push_back(1);
-  std::vector<RunTotals> runs;
-  for (int threads : counts) runs.push_back(RunAllPositions(threads, depth_cut));
-  if (runs.size() > 1) {
-    std::printf("threads  time to depth  speedup  nodes per second  nps ratio\n");
-    for (const RunTotals& run : runs) {
-      const double nps = run.seconds > 0 ? run.nodes / run.seconds : 0.0;
-      const double base_nps = runs[0].seconds > 0 ? runs[0].nodes / runs[0].seconds : 1.0;
-      std::printf("%7d  %11.3f s  %6.2fx  %16.0f  %8.2fx\n", run.threads, run.seconds,
-                  run.seconds > 0 ? runs[0].seconds / run.seconds : 0.0, nps, nps / base_nps);
-    }
-  }
+  RunAllPositions(depth_cut);
   return 0;
 }

@@ -91,3 +91,7 @@ class SpinWait {
   static constexpr int kNapMicroseconds = 20;
   int turns_ = 0;
 };
+
+// The processor's time-stamp counter: a cheap clock for measuring short
+// waits (its rate is fixed; measure it against a real clock to convert).
+inline uint64_t CycleCount() { return __builtin_ia32_rdtsc(); }

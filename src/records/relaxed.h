@@ -19,6 +19,10 @@ class Relaxed {
   T load() const { return value_.load(std::memory_order_relaxed); }
   void store(T value) { value_.store(value, std::memory_order_relaxed); }
   T exchange(T value) { return value_.exchange(value, std::memory_order_relaxed); }
+  // Stores `desired` when the word still holds `expected`; otherwise loads it into `expected`.
+  bool compare_exchange(T& expected, T desired) {
+    return value_.compare_exchange_weak(expected, desired, std::memory_order_relaxed);
+  }
 
   // Read-modify-write operators are atomic as a whole.
   T operator+=(T d) { return value_.fetch_add(d, std::memory_order_relaxed) + d; }

@@ -66,6 +66,10 @@ struct SearchRecord {
   int8_t in_check[65];
   int8_t current_phase[65];
   int32_t split_value;
+  // While the record is a split point: the best value any of its blocks has
+  // found so far (each block still searches with its own alpha; the parallel
+  // search's profile counts the moves searched below it).
+  Relaxed<int32_t> split_best;
   int32_t tropism[2];
   int32_t endgame;
   int32_t attack_potential[2];

@@ -38,22 +38,31 @@ void JoinHelper(int t) {
 // re-ordered the list since the move was handed out. The root record's lock
 // keeps the list still meanwhile.
 void SetRootMoveNodes(SearchRecord* root, Move move, uint64_t nodes) {
-  SpinLock(root->lock);
+  SmpLock(root->lock);
   if (RootMoveEntry* entry = FindRootEntry(move)) entry->nodes = nodes;
   SpinUnlock(root->lock);
 }
 
 void ReleaseRootMove(SearchRecord* root, Move move) {
-  SpinLock(root->lock);
+  SmpLock(root->lock);
   if (RootMoveEntry* entry = FindRootEntry(move)) entry->status &= ~TAKEN;
   SpinUnlock(root->lock);
 }
 
 // The next move of the split node, taken from the parent's own selector
 // under its lock; 0 when none is left. Also tells whether it is the only
-// reply to a check.
-int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, bool* single_reply) {
-  SpinLock(parent->lock);
+// reply to a check, and the best value the siblings have found so far.
+int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, bool* single_reply, int* sibling_best) {
+  SmpLock(parent->lock);
+  *sibling_best = p == 1 ? shared->root_best.load() : parent->split_best.load();
+  // A stopped block takes no further move: a sibling's fail high has made
+  // the rest of the node needless, and the selector's current move now names
+  // that sibling's refutation.
+  if (block->stop) {
+    SpinUnlock(parent->lock);
+    block->current_move[p] = 0;
+    return 0;
+  }
   int phase;
   if (p == 1) {
     phase = PickNextRootMove(parent, block, wtm);
@@ -69,12 +78,24 @@ int TakeSplitMove(SearchRecord* parent, SearchRecord* block, int p, int wtm, boo
   return phase;
 }
 
+// A block's better value, for the count of moves its siblings search with a
+// lower alpha.
+void PublishSplitBest(SearchRecord* parent, int value) {
+  int best = parent->split_best;
+  while (value > best && !parent->split_best.compare_exchange(best, value)) {
+  }
+}
+
 // A fail high in one block: the work of its siblings is no longer needed.
-void StopSiblings(SearchRecord* parent, SearchRecord* block, int t) {
-  SpinLock(shared->lock_smp);
+// The refuting move becomes the split node's current move, which the node
+// records as its killer and stores as its hash move (the selector's current
+// move is only the last one handed out).
+void StopSiblings(SearchRecord* parent, SearchRecord* block, int t, Move refutation) {
+  SmpLock(shared->lock_smp);
   ++shared->smp_aborts;
-  SpinLock(parent->lock);
+  SmpLock(parent->lock);
   if (!block->stop) {
+    parent->current_move[block->ply] = refutation;
     for (int u = 0; u < ConfiguredThreads(); ++u) {
       if (u != t && parent->workers[u] != nullptr) StopSplitSubtree(parent->workers[u]);
     }
@@ -84,8 +105,8 @@ void StopSiblings(SearchRecord* parent, SearchRecord* block, int t) {
 }
 
 void MergeBlock(SearchRecord* parent, SearchRecord* block, int t, int value) {
-  SpinLock(shared->lock_smp);
-  SpinLock(parent->lock);
+  SmpLock(shared->lock_smp);
+  SmpLock(parent->lock);
   MergeSplitBlockIntoParent(parent, block, value);
   --parent->worker_count;
   parent->workers[t] = nullptr;
@@ -112,7 +133,8 @@ void SearchSplitPoint(SearchRecord* block, int t) {
 
   for (;;) {
     bool single_reply = false;
-    const int phase = TakeSplitMove(parent, block, p, wtm, &single_reply);
+    int sibling_best = alpha;
+    const int phase = TakeSplitMove(parent, block, p, wtm, &single_reply, &sibling_best);
     if (phase == 0) break;
     const Move move = block->current_move[p];
     ApplyMove(block, p, move, wtm);
@@ -122,6 +144,10 @@ void SearchSplitPoint(SearchRecord* block, int t) {
       continue;
     }
 
+    // Each block keeps its own alpha; the count shows how often a sibling
+    // had already found better (at the root, root_best holds every block's
+    // improvements).
+    CountSplitMove(alpha < sibling_best);
     const uint64_t nodes_before = block->node_count;
     const int value = SearchMadeMove(block, alpha, beta, wtm, depth, p, mate_threat, phase, false, single_reply);
     if (SplitStopped(block)) {
@@ -132,8 +158,9 @@ void SearchSplitPoint(SearchRecord* block, int t) {
     if (p == 1) SetRootMoveNodes(parent, move, block->node_count - nodes_before);
     if (value > alpha) {
       alpha = value;
+      if (p > 1 && value < beta) PublishSplitBest(parent, value);
       if (p == 1) {
-        SpinLock(shared->lock_root);
+        SmpLock(shared->lock_root);
         if (value > shared->root_best) {
           RecordRootImprovement(block, value, beta);
           shared->root_best = value;
@@ -142,7 +169,7 @@ void SearchSplitPoint(SearchRecord* block, int t) {
       }
       if (value >= beta) {
         RetractMove(block, p, move, wtm);
-        StopSiblings(parent, block, t);
+        StopSiblings(parent, block, t, move);
         MergeBlock(parent, block, t, alpha);
         return;
       }

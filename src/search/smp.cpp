@@ -17,6 +17,34 @@ int32_t block_warning_count = 0;
 
 namespace {
 
+// The running counts of SmpProfile, and per thread the start of the wait it
+// is in (0: none), so that a reading counts the waits still going on.
+struct ProfileCounters {
+  Relaxed<uint64_t> reset_at;
+  Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
+  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
+  Relaxed<uint64_t> wait_since[kMaxThreads];
+  Relaxed<int32_t> wait_own[kMaxThreads];
+};
+ProfileCounters profile;
+
+// The part of a wait from `since` to `now` that lies after the last reset.
+uint64_t CountedPart(uint64_t since, uint64_t now) {
+  const uint64_t from = std::max<uint64_t>(since, profile.reset_at);
+  return now > from ? now - from : 0;
+}
+
+void BeginWait(int t, bool own) {
+  profile.wait_own[t] = own ? 1 : 0;
+  profile.wait_since[t] = CycleCount();
+}
+
+void EndWait(int t) {
+  const uint64_t since = profile.wait_since[t].exchange(0);
+  if (since == 0) return;
+  (profile.wait_own[t] ? profile.wait_own_cycles : profile.idle_cycles) += CountedPart(since, CycleCount());
+}
+
 constexpr uintptr_t kBlockAlignment = 128;
 constexpr size_t kBlockStride = (sizeof(SearchRecord) + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
 constexpr int kBlockWarningLimit = 6;  // the warnings stop after the first five shortages
@@ -74,6 +102,66 @@ int CountBlocksInUse() {
 }
 
 }  // namespace
+
+void ResetSmpProfile() {
+  profile.reset_at = CycleCount();
+  for (Relaxed<uint64_t>* counter : {&profile.idle_cycles, &profile.wait_own_cycles, &profile.lock_cycles,
+                                     &profile.copy_cycles, &profile.splits, &profile.root_splits, &profile.pv_splits, &profile.pv_split_nodes, &profile.blocks,
+                                     &profile.moves, &profile.stale_alpha_moves, &profile.stopped_nodes}) {
+    *counter = 0;
+  }
+}
+
+SmpProfile ReadSmpProfile() {
+  const uint64_t now = CycleCount();
+  SmpProfile p;
+  p.cycles = CountedPart(profile.reset_at, now) * static_cast<uint64_t>(ThreadCount());
+  p.idle_cycles = profile.idle_cycles;
+  p.wait_own_cycles = profile.wait_own_cycles;
+  for (int t = 0; t < kMaxThreads; ++t) {
+    const uint64_t since = profile.wait_since[t];
+    if (since != 0) (profile.wait_own[t] ? p.wait_own_cycles : p.idle_cycles) += CountedPart(since, now);
+  }
+  p.lock_cycles = profile.lock_cycles;
+  p.copy_cycles = profile.copy_cycles;
+  p.splits = profile.splits;
+  p.root_splits = profile.root_splits;
+  p.pv_splits = profile.pv_splits;
+  p.pv_split_nodes = profile.pv_split_nodes;
+  p.blocks = profile.blocks;
+  p.moves = profile.moves;
+  p.stale_alpha_moves = profile.stale_alpha_moves;
+  p.stopped_nodes = profile.stopped_nodes;
+  return p;
+}
+
+void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
+  total->cycles += part.cycles;
+  total->idle_cycles += part.idle_cycles;
+  total->wait_own_cycles += part.wait_own_cycles;
+  total->lock_cycles += part.lock_cycles;
+  total->copy_cycles += part.copy_cycles;
+  total->splits += part.splits;
+  total->root_splits += part.root_splits;
+  total->pv_splits += part.pv_splits;
+  total->pv_split_nodes += part.pv_split_nodes;
+  total->blocks += part.blocks;
+  total->moves += part.moves;
+  total->stale_alpha_moves += part.stale_alpha_moves;
+  total->stopped_nodes += part.stopped_nodes;
+}
+
+void CountSplitMove(bool stale) {
+  ++profile.moves;
+  if (stale) ++profile.stale_alpha_moves;
+}
+
+void SmpLock(SpinLockWord& word) {
+  if (word.exchange(1, std::memory_order_acquire) == 0) return;
+  const uint64_t start = CycleCount();
+  SpinLock(word);
+  profile.lock_cycles += CycleCount() - start;
+}
 
 uint64_t SearchNodeTotal() {
   // No lock: callers may hold a record lock, which comes after lock_smp.
@@ -173,7 +261,7 @@ void PrepareMainThreadBlocks() {
 
 int TrySplitSearch(SearchRecord* record) {
   // Split only when some ready thread is idle and the node is still wanted.
-  SpinLock(shared->lock_smp);
+  SmpLock(shared->lock_smp);
   const int threads = ThreadCount();
   bool any_idle = false;
   for (int t = 0; t < threads && !any_idle; ++t) any_idle = shared->thread_work[t] == kNoWork && ThreadIsReady(t);
@@ -200,6 +288,7 @@ int TrySplitSearch(SearchRecord* record) {
     ++taken;
   }
   record->split_value = record->value;
+  record->split_best = record->value;
 
   // No block could be taken: the node is searched alone.
   if (taken == 0) {
@@ -207,6 +296,10 @@ int TrySplitSearch(SearchRecord* record) {
     SpinUnlock(shared->lock_smp);
     return 0;
   }
+
+  ++profile.splits;
+  if (record->ply == 1) ++profile.root_splits;
+  if (record->ply > 1 && record->beta > record->alpha + 1) ++profile.pv_splits;
 
   // Each thread learns of its block last, still under the lock.
   for (int t = 0; t < threads; ++t) {
@@ -221,6 +314,7 @@ int TrySplitSearch(SearchRecord* record) {
 
 SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
   // A free block of thread t, else of any ready thread.
+  const uint64_t start = CycleCount();
   SearchRecord* block = FreeBlockOf(t);
   if (block == nullptr) {
     ++block_warning_count;
@@ -239,11 +333,15 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
 
   // Fill it from the parent.
   FillBlock(block, parent);
+  profile.copy_cycles += CycleCount() - start;
+  ++profile.blocks;
   return block;
 }
 
 void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int value) {
   const int p = parent->ply;
+  if (block->stop && !parent->stop) profile.stopped_nodes += block->node_count;
+  if (p > 1 && parent->beta > parent->alpha + 1) profile.pv_split_nodes += block->node_count;
   if (block->node_count > 0 && !block->stop && value > parent->split_value) {
     parent->pv[p] = block->pv[p];
     parent->split_value = value;
@@ -362,12 +460,14 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
   for (;;) {
     // Idle until work comes, the waited split point is finished, or (at a
     // helper's top level only) the helpers are told to quit.
-    SpinLock(shared->lock_smp);
+    SmpLock(shared->lock_smp);
     ++shared->idle_threads;
     SpinUnlock(shared->lock_smp);
+    BeginWait(t, waiting != kNoWork);
     if (waiting == kNoWork) {
       for (SpinWait wait; shared->thread_work[t] == kNoWork && !shared->quit_threads;) wait.Pause();
       if (shared->quit_threads) {
+        EndWait(t);
         LeaveIdleLoop(t);
         return 0;
       }
@@ -379,10 +479,11 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
         wait.Pause();
       }
     }
+    EndWait(t);
 
     // Claim the work under the lock, which also makes the block's contents
     // visible.
-    SpinLock(shared->lock_smp);
+    SmpLock(shared->lock_smp);
     if (shared->thread_work[t] == kNoWork) shared->thread_work[t] = waiting;
     --shared->idle_threads;
     SearchRecord* work = shared->thread_work[t];

@@ -32,6 +32,38 @@ extern std::atomic<int> thread_state[kMaxThreads];
 // Times a thread's own blocks were all taken (the warning shows five times).
 extern int32_t block_warning_count;
 
+// Where the threads' time goes in a parallel search, for the benchmark and
+// the tests: waits in cycles of CycleCount, summed over all threads, and
+// event counts. Only the parallel paths count (the one-thread search never
+// reaches them), with relaxed atomics.
+struct SmpProfile {
+  uint64_t cycles = 0;           // all threads' time since the reset: wall cycles x thread count
+  uint64_t idle_cycles = 0;      // helpers at their top level, waiting for work
+  uint64_t wait_own_cycles = 0;  // threads that split, waiting for their helpers with nothing to do
+  uint64_t lock_cycles = 0;      // waiting for lock_smp or a split point's lock
+  uint64_t copy_cycles = 0;      // finding and filling SMP blocks (under lock_smp)
+  uint64_t splits = 0;           // split points created
+  uint64_t root_splits = 0;      // of those, at the root
+  uint64_t pv_splits = 0;        // of those, below the root with an open window (beta > alpha + 1)
+  uint64_t pv_split_nodes = 0;   // nodes merged from the blocks of those
+  uint64_t blocks = 0;           // blocks handed out
+  uint64_t moves = 0;            // moves searched in blocks
+  uint64_t stale_alpha_moves = 0;  // of those, searched with a lower alpha than a sibling had found
+  uint64_t stopped_nodes = 0;    // nodes of blocks a sibling's fail high stopped (their helpers' included)
+};
+
+// Starts counting afresh; ReadSmpProfile gives the counts since then.
+void ResetSmpProfile();
+SmpProfile ReadSmpProfile();
+void AddSmpProfile(SmpProfile* total, const SmpProfile& part);
+
+// The block search's share of the counting: one move searched by a block,
+// with alpha below the best a sibling had found when `stale`.
+void CountSplitMove(bool stale);
+
+// Takes a lock of the parallel search, counting the time it waits.
+void SmpLock(SpinLockWord& word);
+
 // Gives thread t its 64 blocks on node t, allocated once per thread number
 // and reused by every later start under that number, entered in block_table
 // as free blocks.

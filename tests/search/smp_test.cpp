@@ -10,6 +10,8 @@
 
 #include "search/smp.h"
 #include "search/smp_test_support.h"
+#include "search/move_select.h"
+#include "search/split_hook.h"
 
 namespace {
 
@@ -50,6 +52,41 @@ class SplitBlocks : public testing::Test {
   static void TakeAllBlocksOf(int t) {
     for (int i = 0; i < kBlocksPerThread; ++i) Block(t, i)->in_use = 1;
   }
+  // The root record as a node at ply 2, White to move, where only the rook's
+  // capture of the black queen (d2d5) wins anything, split with the window
+  // (alpha, beta) between `blocks` blocks of threads 0, 1, ...
+  SearchRecord* SplitNodeAtPly2(int alpha, int beta, int blocks) {
+    SetRootPosition("4k3/8/8/3q4/8/8/3R4/4K3 w - -");
+    SearchRecord* r = RootRecord();
+    for (int t = 1; t < blocks; ++t) FakeReadyThread(t);
+    shared->max_threads = blocks;
+    shared->iteration_number = 3;
+    r->ply_status[2] = r->ply_status[1];
+    r->move_list_end[1] = r->move_list;
+    r->move_list_end[2] = r->move_list;
+    r->current_move[1] = 0;
+    r->in_check[2] = 0;
+    r->next_status[2].phase = PHASE_HASH_MOVE;
+    r->ply = 2;
+    r->alpha = r->value = r->split_value = r->split_best = alpha;
+    r->beta = beta;
+    r->wtm = 1;
+    r->depth = 8;
+    r->mate_threat = 0;
+    r->pv[2].pathl = 0;
+    r->pv[2].path[2] = 0;
+    for (int t = 0; t < blocks; ++t) {
+      SearchRecord* b = AcquireSplitBlock(r, t);
+      EXPECT_NE(b, nullptr);
+      r->workers[t] = b;
+      b->thread_id = t;
+      b->parent = r;
+      shared->thread_work[t] = b;
+    }
+    r->worker_count = blocks;
+    return r;
+  }
+
   // The root record as a node at ply 3 about to split.
   static SearchRecord* NodeAtPly3() {
     SetRootPosition("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -");
@@ -285,6 +322,37 @@ TEST_F(SplitBlocks, MergePassesResultsOnlyFromAnUnstoppedBlockThatSearched) {
     std::strcpy(parent->root_move_text, "");
   }
   parent->ply = 1;
+}
+
+// Two blocks share a node at ply 2 with a null window that only the capture
+// of the black queen beats. The first block takes that capture (captures
+// come first) and fails high; its sibling, asking for a move afterwards,
+// gets none, and the node's current move, which the node records as its
+// killer and stores as its hash move, is the refutation.
+TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
+  SearchRecord* r = SplitNodeAtPly2(0, 1, 2);
+  const Move refutation = FindMoveByCoords(r, 2, r->wtm, "d2d5");
+  ASSERT_NE(refutation, 0u);
+  SearchRecord* first = r->workers[0];
+  SearchRecord* second = r->workers[1];
+  const int aborts = shared->smp_aborts;
+
+  SearchSplitPoint(first, 0);
+  EXPECT_EQ(shared->smp_aborts, aborts + 1);
+  EXPECT_EQ(second->stop, 1);
+  EXPECT_GE(r->split_value, 1);
+  const Move* cursor = r->next_status[2].cursor;
+  const int phase = r->next_status[2].phase;
+
+  SearchSplitPoint(second, 1);
+  EXPECT_EQ(second->node_count, 0u);
+  EXPECT_EQ(r->next_status[2].cursor, cursor);
+  EXPECT_EQ(r->next_status[2].phase, phase);
+  EXPECT_EQ(r->current_move[2], refutation) << CoordText(r->current_move[2]);
+  EXPECT_EQ(r->worker_count, 0);
+  EXPECT_EQ(first->in_use, 0);
+  EXPECT_EQ(second->in_use, 0);
+  r->ply = 1;
 }
 
 TEST_F(SplitBlocks, StoppingASubtreeReachesEveryBlockBelowIt) {

@@ -1,7 +1,8 @@
 // The parallel search with real helper threads: sound results against one
 // thread, mate scores that agree, splits and fail-high aborts that happen,
-// root bookkeeping that survives root splits, and helpers that start, end
-// and restart without growing memory. All names begin with "Threads" so the
+// the profile of where the threads' time and work went, root bookkeeping
+// that survives root splits, and helpers that start, end and restart
+// without growing memory. All names begin with "Threads" so the
 // thread-sanitizer run can select them.
 #include <gtest/gtest.h>
 
@@ -117,6 +118,31 @@ TEST_F(ThreadsParallelSearch, ThreadZeroWaitingAtItsSplitPointStillStopsTheSearc
   EXPECT_EQ(shared->stop_now, 1);
   EXPECT_EQ(shared->stop_on_time, stops_on_time + 1);
   shared->stop_now = 0;
+}
+
+TEST_F(ThreadsParallelSearch, TheProfileCountsSplitsBlocksAndTheWorkStoppedSiblingsThrewAway) {
+  const int side = SetRootPosition(kOpenGame);
+  UseThreads(4);
+  shared->smpmin = 0;
+  ResetSmpProfile();
+  const FixedDepthResult result = SearchToFixedDepth(side, Iterations(8, 6));
+  const SmpProfile p = ReadSmpProfile();
+  // Splits that found no block count in smp_splits only.
+  EXPECT_GT(p.splits, 0u);
+  EXPECT_LE(p.splits, static_cast<uint64_t>(shared->smp_splits));
+  EXPECT_LE(p.root_splits + p.pv_splits, p.splits);
+  EXPECT_GE(p.blocks, p.splits);
+  EXPECT_LE(p.blocks, 4 * p.splits);
+  EXPECT_GT(p.moves, 0u);
+  EXPECT_LE(p.stale_alpha_moves, p.moves);
+  // Siblings stopped by a fail high had searched something, and not more
+  // than the whole search.
+  ASSERT_GT(shared->smp_aborts, 0);
+  EXPECT_GT(p.stopped_nodes, 0u);
+  EXPECT_LT(p.stopped_nodes, result.nodes);
+  // The waits are a part of the four threads' time.
+  EXPECT_GT(p.cycles, 0u);
+  EXPECT_LE(p.idle_cycles + p.wait_own_cycles + p.lock_cycles + p.copy_cycles, p.cycles);
 }
 
 }  // namespace
