@@ -47,6 +47,9 @@ command -v node >/dev/null || { echo "node is needed for the match runner" >&2; 
 binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 
 # One line per run: opponent, clock words, threads, pondering, games at scale 1.
+# Self-play stays at four threads: two engines of eight, one of them
+# pondering, keep sixteen threads busy, more than the machine this was made
+# for has, and a move then waits for a processor rather than for the engine.
 runs=(
   "phalanx   --tc=1+0.01  1 off 120"
   "fairymax  --tc=1+0.01  1 on  120"
@@ -57,7 +60,7 @@ runs=(
   "fairymax  --st=0.1     8 off  80"
   "gnuchess  --st=0.1     1 on   80"
   "toga2     --st=0.1     1 off  80"
-  "self      --st=0.1     8 on   80"
+  "self      --st=0.1     4 on   80"
   "phalanx   --tc=10+0.1  8 off  40"
   "toga2     --tc=10+0.1  1 on   40"
   "gnuchess  --tc=10+0.1  4 on   40"
