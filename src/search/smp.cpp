@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clock.h"
 #include "base/input.h"
 #include "base/output.h"
 #include "base/pages.h"
@@ -474,8 +475,16 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
     } else {
       // Thread 0 keeps an eye on the clock and the input while its helpers
       // finish: nobody else does, and their subtrees may outlast the time.
+      // It looks once every centisecond: counted in turns of the wait, which
+      // turns into naps when it lasts, the node countdown would take a
+      // large part of a second.
+      int polled_at = ClockCentiseconds();
       for (SpinWait wait; waiting->worker_count != 0 && shared->thread_work[t] == kNoWork;) {
-        if (t == 0) PollInputAndClock(waiting, waiting->ply);
+        if (t == 0 && ClockCentiseconds() != polled_at) {
+          polled_at = ClockCentiseconds();
+          shared->poll_countdown = 1;
+          PollInputAndClock(waiting, waiting->ply);
+        }
         wait.Pause();
       }
     }

@@ -100,7 +100,10 @@ TEST_F(ThreadsParallelSearch, ThreadZeroWaitingAtItsSplitPointStillStopsTheSearc
   const int stops_on_time = shared->stop_on_time;
   waiting->node_count = 100;
   search_node_limit = 1;  // spent: the first look at the clock stops the search
-  shared->poll_countdown = 1;
+  // A countdown that would not run out for a long time: the wait looks by
+  // the clock, not by its turns, which become naps when the wait lasts.
+  shared->poll_countdown = 1 << 30;
+  shared->poll_interval_nodes = 1 << 30;
   waiting->worker_count = 1;
   std::atomic<bool> gave_up{false};
   std::thread helper([&] {
