@@ -87,9 +87,7 @@ void SavePersonality(const char* name) {
 
 void RunPersonalityLines(SearchRecord* root, FILE* file) {
   while (std::fgets(command_line, kLineSize, file) != nullptr) {
-    if (char* newline = std::strchr(command_line, '\n')) *newline = '\0';
-    if (char* arrow = std::strstr(command_line, "->")) *arrow = '\0';
-    if (char* cr = std::strchr(command_line, '\r')) *cr = ' ';
+    PreparePersonalityLine(command_line);
     ProcessCommand(root);
   }
 }
@@ -198,6 +196,12 @@ char* NamedPath(const char* word, bool* is_perspath) {
 }
 
 }  // namespace
+
+void PreparePersonalityLine(char* line) {
+  if (char* newline = std::strchr(line, '\n')) *newline = '\0';
+  if (char* arrow = std::strstr(line, "->")) *arrow = '\0';
+  if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+}
 
 int PersonalityCommand(SearchRecord* root) {
   token_count = SplitTokens(command_line, token_args, " \t;=");
