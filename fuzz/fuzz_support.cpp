@@ -9,31 +9,60 @@
 
 #include "base/input.h"
 #include "board/fen.h"
+#include "commands/processor.h"
+#include "commands/settings_commands.h"
 #include "control/input_hook.h"
 #include "driver/startup.h"
 #include "records/shared.h"
 
 namespace {
 
+// Chain entries, by name: those that leave the process, search, wait for the
+// console, allocate what the input asks for, run lines of a file or an
+// outside program, or belong to another target.
 constexpr const char* kPassedOver[] = {
-    "end", "quit", "exit", "go", "analyze", "annotate", "annotateh", "annotatet", "bench", "test",
-    "perft", "edit", "mt", "hash", "hashp", "cache", "speech", "ponder", "input", "book", "learn",
-    "egtb", "st", "sd", "sn", "level", "time", "pipe", "evtest", "move", "puzzle", "setboard", "reada",
-    "read", "personality",
+    "end",   "quit",   "exit",  "go",    "move",  "?",     "analyze", "annotate", "annotateh", "annotatet",
+    "bench", "test",   "perf",  "perft", "edit",  "tt",    "mt",      "smpmt",    "hash",      "hashp",
+    "cache", "speech", "ponder", "input", "book", "create", "learn",  "egtb",     "level",     "evtest",
+    "setboard", "FEN", "reada", "read",  "personality",
 };
 
 }  // namespace
 
 bool PassedOverByFuzzing(const std::string& line) {
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string::npos) return false;
-  if (line[start] == '!') return true;
-  size_t end = line.find_first_of(" \t;=/", start);
-  const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  for (const char* name : kPassedOver) {
-    if (std::strncmp(name, word.c_str(), word.size()) == 0 || word.rfind(name, 0) == 0) return true;
-  }
+  if (line.size() >= kLineSize) return true;  // the engine never hands on such a line
+  const size_t start = line.find_first_not_of(" \t");
+  if (start != std::string::npos && line[start] == '!') return true;
+  // The entry the engine itself would choose, from its own split of the line.
+  const CommandEntry* entry = CommandEntryForLine(line.c_str());
+  if (entry == nullptr) return false;
+  for (const char* name : kPassedOver)
+    if (std::strcmp(entry->name, name) == 0) return true;
   return false;
+}
+
+std::string PersonalityLinesToRun(const uint8_t* data, size_t size) {
+  // Lines as the loader's fgets hands them out: up to a newline, or
+  // kLineSize - 1 bytes of a longer line. A kept line goes on unchanged, with
+  // a newline of its own when it has none, which the loader reads as an
+  // empty line.
+  std::string kept;
+  size_t at = 0;
+  while (at < size) {
+    size_t length = 0;
+    while (at + length < size && length < kLineSize - 1 && data[at + length] != '\n') length++;
+    if (at + length < size && length < kLineSize - 1) length++;  // its newline
+    const std::string raw(reinterpret_cast<const char*>(data + at), length);
+    at += length;
+    char line[kLineSize];
+    std::memcpy(line, raw.data(), raw.size());
+    line[raw.size()] = '\0';
+    PreparePersonalityLine(line);
+    if (PassedOverByFuzzing(line)) continue;
+    kept += raw;
+    if (raw.back() != '\n') kept += '\n';
+  }
+  return kept;
 }
 
 void InitFuzzEngine() {

@@ -20,8 +20,13 @@ void WriteFuzzFile(const char* name, const uint8_t* data, size_t size);
 // Runs `line` through the command processor as a typed line.
 int RunFuzzCommand(const std::string& line);
 
-// True for a line the fuzz targets never run: its first word may select (the
-// processor takes leading parts of names) a command that would leave the
-// process, search without end, wait for the console, allocate what the input
-// asks for or run an outside program, or a command another target covers.
+// True for a line the fuzz targets never run: the chain entry the engine
+// would choose for it (split and matched as the command processor does)
+// would leave the process, search, wait for the console, allocate what the
+// input asks for, run lines of a file or an outside program, or is covered
+// by another target.
 bool PassedOverByFuzzing(const std::string& line);
+
+// The bytes of a personality file without the lines the loader would hand
+// to a command that PassedOverByFuzzing names, every other line as it was.
+std::string PersonalityLinesToRun(const uint8_t* data, size_t size);

@@ -18,9 +18,11 @@ int CountCharacter(const char* text, char character) {
   return count;
 }
 
-int ParseColonTime(const char* text) {
-  int value = 0;
-  int field = 0;
+int ParseColonTime(const char* text, int limit) {
+  // 64 bits and a stop at the limit: no field or product can overflow.
+  int64_t value = 0;
+  int64_t field = 0;
+  bool too_large = false;
   for (; *text != '\0'; text++) {
     if (*text >= '0' && *text <= '9') {
       field = field * 10 + (*text - '0');
@@ -30,8 +32,29 @@ int ParseColonTime(const char* text) {
     } else {
       PrintMasked(PRINT_ALWAYS, "illegal character in time, please re-enter\n");
     }
+    if (value > limit || field > limit) {
+      too_large = true;
+      value = field = 0;
+    }
   }
-  return value * 60 + field;
+  const int64_t total = value * 60 + field;
+  return too_large || total > limit ? -1 : static_cast<int>(total);
+}
+
+bool ReadBoundedInt(const char* text, int64_t low, int64_t high, int* value) {
+  const bool negative = *text == '-';
+  if (negative) text++;
+  if (*text == '\0') return false;
+  int64_t magnitude = 0;
+  for (; *text != '\0'; text++) {
+    if (*text < '0' || *text > '9') return false;
+    magnitude = magnitude * 10 + (*text - '0');
+    if (magnitude > INT32_MAX) return false;
+  }
+  const int64_t number = negative ? -magnitude : magnitude;
+  if (number < low || number > high) return false;
+  *value = static_cast<int>(number);
+  return true;
 }
 
 const char* FormatSizeUnits(uint64_t value, int base_1024) {

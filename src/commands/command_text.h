@@ -14,8 +14,14 @@ int MatchCommandPrefix(const char* name, const char* word);
 int CountCharacter(const char* text, char character);
 
 // Digits with ":" between fields, each ":" multiplying what came before by 60
-// ("1:30" is 90). Any other character prints a message and is skipped.
-int ParseColonTime(const char* text);
+// ("1:30" is 90). Any other character prints a message and is skipped. A time
+// above `limit` gives -1.
+int ParseColonTime(const char* text, int limit);
+
+// A whole number typed for a setting: an optional "-", then digits only. True,
+// with *value set, when it is one and lies in [low, high]; else false and
+// *value unchanged.
+bool ReadBoundedInt(const char* text, int64_t low, int64_t high, int* value);
 
 // "%5d" below one unit, "%4dM" for exact multiples of the big unit, else
 // "%4dK"; steps of 1024 when `base_1024` is non-zero, else of 1000.

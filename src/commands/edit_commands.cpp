@@ -70,14 +70,17 @@ void RecountMovesToControl() {
 }  // namespace
 
 int ResetCommand(SearchRecord* root) {
-  if (token_count < 2) {
+  // A move number beyond any game would overflow the ply count.
+  constexpr long kMaxMoveNumber = 100000;
+  const long typed = token_count < 2 ? 0 : std::strtol(token_args[1], nullptr, 10);
+  if (token_count < 2 || typed < -kMaxMoveNumber || typed > kMaxMoveNumber) {
     std::printf("usage:  reset <movenumber>\n");
     return CommandDone;
   }
   ForgetPrediction();
   last_mate_value = 0;
   game_over = 0;
-  int number = std::atoi(token_args[1]);
+  const int number = static_cast<int>(typed);
   shared->move_number = number;
   if (number == 0) {
     shared->move_number = 1;

@@ -29,6 +29,7 @@ constexpr const char* kListNames[kOpponentListCount] = {"AK", "B", "C", "GM", "I
 constexpr int kHelpLineSize = 128;  // longer help lines are shown in pieces
 constexpr int kLoadLineSize = 128;  // lines of a position file: at most 127 characters
 constexpr int kLogLineSize = 128;   // the log is shown in pieces of at most 127 characters
+constexpr long kMaxLogNumber = 999999;  // "game.999999" still fits a file name
 constexpr long kLogLineCountLimit = 99999998;
 
 struct OpponentSlot {
@@ -239,8 +240,7 @@ std::vector<std::string> GameRecords() {
 
 void StartNewLog() {
   const std::vector<std::string> records = GameRecords();
-  CloseGameFiles();
-  OpenGameFiles();
+  if (!OpenNextGameFiles()) return;
   for (size_t k = 0; k < records.size(); k++) WriteGameRecord(static_cast<int>(k), records[k].c_str());
   std::fflush(history_file);
 }
@@ -426,7 +426,13 @@ int LogCommand(SearchRecord*) {
     // Only logging stops; the file stays.
     CloseLog();
   } else if (word[0] >= '0' && word[0] <= '9') {
-    if (log_number == 0) log_number = std::atoi(word);
+    // Bounded, so the numbers that follow it stay in range and in the names.
+    const long number = std::strtol(word, nullptr, 10);
+    if (number > kMaxLogNumber) {
+      std::printf("usage:  log on|off|n [filename]\n");
+      return CommandDone;
+    }
+    if (log_number == 0) log_number = static_cast<int>(number);
   } else {
     ShowLogTail(std::strtol(word, nullptr, 10), token_count >= 3 ? token_args[2] : nullptr);
   }

@@ -224,13 +224,14 @@ bool TakesFileNames(const CommandEntry& entry) {
   return false;
 }
 
+// A book creation line is split as the book command splits it, so that a
+// file name holding "/" keeps "create" the second word.
+const char* LineDelimiters(const char* line) {
+  return SecondWordIsCreate(line) ? " \t;" : CountCharacter(line, '/') < 7 ? " \t;=/" : " \t;=";
+}
+
 int Dispatch(SearchRecord* root) {
-  // A book creation line is split as the book command splits it, so that a
-  // file name holding "/" keeps "create" the second word.
-  const char* delimiters = SecondWordIsCreate(command_line)           ? " \t;"
-                           : CountCharacter(command_line, '/') < 7 ? " \t;=/"
-                                                                   : " \t;=";
-  token_count = SplitTokens(command_line, token_args, delimiters);
+  token_count = SplitTokens(command_line, token_args, LineDelimiters(command_line));
   if (token_count == 0 || token_args[0][0] == '#') return CommandDone;
   if (command_line[0] == '!') return RunShellLine(command_line + 1);
   const CommandEntry* entry = SelectCommandEntry(token_count, token_args);
@@ -249,6 +250,13 @@ const CommandEntry* SelectCommandEntry(int word_count, const char (*words)[kToke
   for (const CommandEntry& entry : kChain)
     if (Selects(entry, word_count, words)) return &entry;
   return nullptr;
+}
+
+const CommandEntry* CommandEntryForLine(const char* line) {
+  static char words[kTokenSlots][kTokenSize];
+  const int count = SplitTokens(line, words, LineDelimiters(line));
+  if (count == 0 || words[0][0] == '#' || line[0] == '!') return nullptr;
+  return SelectCommandEntry(count, words);
 }
 
 const CommandEntry* CommandChain() { return kChain; }

@@ -40,6 +40,10 @@ struct CommandEntry {
 // The chain entry that the words select, or null when none does.
 const CommandEntry* SelectCommandEntry(int word_count, const char (*words)[kTokenSize]);
 
+// The entry that `line` would run, split as ProcessCommand splits it; null
+// for an empty, comment or shell line and for a line that is no command.
+const CommandEntry* CommandEntryForLine(const char* line);
+
 // The whole chain, in order, and its length.
 const CommandEntry* CommandChain();
 int CommandChainLength();

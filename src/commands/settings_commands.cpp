@@ -24,6 +24,8 @@ int32_t loading_personality = 0;
 
 namespace {
 
+constexpr int kMaxTermValue = 9999;
+
 // Term changes, a loaded personality and "skill" rewrite tables and settings
 // that the search threads read at every node, so none runs during a search:
 // the command answers busy (a ponder search then stops and the line runs
@@ -93,9 +95,7 @@ void SavePersonality(const char* name) {
 
 void RunPersonalityLines(SearchRecord* root, FILE* file) {
   while (std::fgets(command_line, kLineSize, file) != nullptr) {
-    if (char* newline = std::strchr(command_line, '\n')) *newline = '\0';
-    if (char* arrow = std::strstr(command_line, "->")) *arrow = '\0';
-    if (char* cr = std::strchr(command_line, '\r')) *cr = ' ';
+    PreparePersonalityLine(command_line);
     ProcessCommand(root);
   }
 }
@@ -173,7 +173,16 @@ void ChangeTerm(int row) {
     return;
   }
   std::vector<int32_t> values(static_cast<size_t>(given));
-  for (int i = 0; i < given; i++) values[static_cast<size_t>(i)] = std::atoi(token_args[i + 2]);
+  for (int i = 0; i < given; i++) {
+    // Ten times the largest value the table starts with leaves room to tune
+    // while every sum the evaluation makes of the terms stays in 32 bits.
+    const long value = std::strtol(token_args[i + 2], nullptr, 10);
+    if (value < -kMaxTermValue || value > kMaxTermValue) {
+      std::printf("ERROR, evaluation values must be between %d and %d.\n", -kMaxTermValue, kMaxTermValue);
+      return;
+    }
+    values[static_cast<size_t>(i)] = static_cast<int32_t>(value);
+  }
   if (term.size == 0) {
     if (given >= 2) {
       std::printf("this eval term requires exactly 1 value.\n");
@@ -214,6 +223,12 @@ char* NamedPath(const char* word, bool* is_perspath) {
 }
 
 }  // namespace
+
+void PreparePersonalityLine(char* line) {
+  if (char* newline = std::strchr(line, '\n')) *newline = '\0';
+  if (char* arrow = std::strstr(line, "->")) *arrow = '\0';
+  if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+}
 
 int PersonalityCommand(SearchRecord* root) {
   token_count = SplitTokens(command_line, token_args, " \t;=");

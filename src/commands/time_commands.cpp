@@ -28,35 +28,69 @@ namespace {
 // A move count that says "the rest of the game".
 constexpr int kSuddenDeathMoves = 1000;
 
-// Minutes, or minutes:seconds as interfaces send the base time, in centiseconds.
-int MinutesOrMinutesSeconds(const char* text) {
+// The most moves a control may hold; a longer one is the rest of the game anyway.
+constexpr int kMaxControlMoves = 100000;
+constexpr int kMaxClockMinutes = kMaxClockCentiseconds / 6000;
+constexpr int kMaxClockSeconds = kMaxClockCentiseconds / 100;
+
+// Minutes, or minutes:seconds as interfaces send the base time, in
+// centiseconds; false for other words or a time above the clock limit.
+bool ReadMinutesOrMinutesSeconds(const char* text, int* centiseconds) {
   const char* colon = std::strchr(text, ':');
-  if (colon == nullptr) return std::atoi(text) * 6000;
-  return std::atoi(text) * 6000 + std::atoi(colon + 1) * 100;
+  const std::string minutes_word = colon == nullptr ? std::string(text) : std::string(text, colon);
+  int minutes = 0;
+  int seconds = 0;
+  if (!IsDigitsOnly(minutes_word.c_str()) ||
+      !ReadBoundedInt(minutes_word.c_str(), 0, kMaxClockMinutes, &minutes))
+    return false;
+  if (colon != nullptr && (!IsDigitsOnly(colon + 1) || !ReadBoundedInt(colon + 1, 0, kMaxClockSeconds, &seconds)))
+    return false;
+  const int64_t total = int64_t{minutes} * 6000 + int64_t{seconds} * 100;
+  if (total > kMaxClockCentiseconds) return false;
+  *centiseconds = static_cast<int>(total);
+  return true;
 }
 
-// Seconds with an optional fraction, in centiseconds.
-int SecondsToCentiseconds(const char* text) {
-  return static_cast<int>(std::lround(std::atof(text) * 100.0));
-}
-
-// Minutes, or minutes:seconds, in digits.
-bool IsMinutesWord(const char* text) {
-  const char* colon = std::strchr(text, ':');
-  if (colon == nullptr) return IsDigitsOnly(text);
-  const std::string minutes(text, colon);
-  return IsDigitsOnly(minutes.c_str()) && IsDigitsOnly(colon + 1);
+// Seconds with an optional fraction, in centiseconds; false for other words
+// or a time above the clock limit.
+bool ReadSecondsWithFraction(const char* text, int* centiseconds) {
+  if (!IsPlainDecimal(text)) return false;
+  const double value = std::atof(text) * 100.0;
+  if (value > kMaxClockCentiseconds) return false;
+  *centiseconds = static_cast<int>(std::lround(value));
+  return true;
 }
 
 // A clock an interface sends: centiseconds, negative once the flag has fallen.
-bool IsClockWord(const char* text) { return IsDigitsOnly(*text == '-' ? text + 1 : text); }
+bool ReadClockWord(const char* text, int* centiseconds) {
+  return ReadBoundedInt(text, -kMaxClockCentiseconds, kMaxClockCentiseconds, centiseconds);
+}
 
-// The console "time" words: move counts and minutes, "sd" for either count.
+// Whole minutes or seconds within the clock limit, in centiseconds.
+bool ReadWholeMinutes(const char* text, int* centiseconds) {
+  int minutes = 0;
+  if (!ReadBoundedInt(text, 0, kMaxClockMinutes, &minutes)) return false;
+  *centiseconds = minutes * 6000;
+  return true;
+}
+bool ReadWholeSeconds(const char* text, int* centiseconds) {
+  int seconds = 0;
+  if (!ReadBoundedInt(text, 0, kMaxClockSeconds, &seconds)) return false;
+  *centiseconds = seconds * 100;
+  return true;
+}
+
+// The console "time" words: move counts and minutes, "sd" for either count,
+// then the increment in seconds, each within its limit.
 bool ConsoleTimeWordsAreValid() {
   for (int i = 1; i < token_count; i++) {
     const bool count_place = i == 1 || i == 3;
     if (count_place && std::strcmp(token_args[i], "sd") == 0) continue;
-    if (!IsDigitsOnly(token_args[i])) return false;
+    int value = 0;
+    const bool valid = count_place ? ReadBoundedInt(token_args[i], 0, kMaxControlMoves, &value)
+                       : i == 5    ? ReadWholeSeconds(token_args[i], &value)
+                                   : ReadWholeMinutes(token_args[i], &value);
+    if (!valid) return false;
   }
   return true;
 }
@@ -139,16 +173,20 @@ int ConsoleTimeControl() {
 
 int LevelCommand(SearchRecord* root) {
   // A negative or unreadable value would leave a clock that cannot be played.
-  if (token_count < 4 || !IsDigitsOnly(token_args[1]) || !IsMinutesWord(token_args[2]) ||
-      !IsPlainDecimal(token_args[3])) {
+  // So would one too large for the clock arithmetic.
+  int moves = 0;
+  int control_time = 0;
+  int increment = 0;
+  if (token_count < 4 || !ReadBoundedInt(token_args[1], 0, kMaxControlMoves, &moves) ||
+      !ReadMinutesOrMinutesSeconds(token_args[2], &control_time) ||
+      !ReadSecondsWithFraction(token_args[3], &increment)) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return CommandDone;
   }
   SharedRecord* s = shared;
-  const int moves = std::atoi(token_args[1]);
   s->control_moves = moves;
-  s->control_time = MinutesOrMinutesSeconds(token_args[2]);
-  s->clock_increment = SecondsToCentiseconds(token_args[3]);
+  s->control_time = control_time;
+  s->clock_increment = increment;
   s->engine_clock = s->control_time;
   s->opponent_clock = s->control_time;
   if (moves <= 0) {
@@ -167,11 +205,12 @@ int LevelCommand(SearchRecord* root) {
 
 int TimeCommand(SearchRecord*) {
   if (xboard_mode || ics_mode) {
-    if (!IsClockWord(token_args[1])) {
+    int clock = 0;
+    if (!ReadClockWord(token_args[1], &clock)) {
       std::printf("usage:  time <time(unit=.01 secs)>\n");
       return CommandDone;
     }
-    shared->engine_clock = std::atoi(token_args[1]);
+    shared->engine_clock = clock;
     if (shared->time_limit >= 100) LogClock("tolvar", shared->engine_clock);
     return CommandDone;
   }
@@ -184,11 +223,12 @@ int TimeCommand(SearchRecord*) {
 }
 
 int OtimeCommand(SearchRecord*) {
-  if (token_count < 2) {
+  int clock = 0;
+  if (token_count < 2 || !ReadClockWord(token_args[1], &clock)) {
     std::printf("usage:  otime <time(unit=.01 secs))>\n");
     return CommandDone;
   }
-  shared->opponent_clock = std::atoi(token_args[1]);
+  shared->opponent_clock = clock;
   if (shared->time_limit >= 100) LogClock("opponent", shared->opponent_clock);
   // A result line: GUI mode keeps no general display bit, and the interface
   // must see the claim.
@@ -199,12 +239,15 @@ int OtimeCommand(SearchRecord*) {
 }
 
 int TimeleftCommand(SearchRecord*) {
-  if (token_count < 3) {
+  int white = 0;
+  int black = 0;
+  if (token_count < 3 || !ReadBoundedInt(token_args[1], -kMaxClockSeconds, kMaxClockSeconds, &white) ||
+      !ReadBoundedInt(token_args[2], -kMaxClockSeconds, kMaxClockSeconds, &black)) {
     std::printf("usage:  timeleft <wtime> <btime>\n");
     return CommandDone;
   }
-  int white = std::atoi(token_args[1]) * 100;
-  int black = std::atoi(token_args[2]) * 100;
+  white *= 100;
+  black *= 100;
   shared->engine_clock = shared->engine_side == 1 ? white : black;
   shared->opponent_clock = shared->engine_side == 1 ? black : white;
   LogClock("tolvar", shared->engine_clock);
@@ -213,27 +256,36 @@ int TimeleftCommand(SearchRecord*) {
 }
 
 int ClockCommand(SearchRecord*) {
-  if (token_count >= 2) shared->engine_clock = ParseColonTime(token_args[1]) * 6000;
+  const int engine_minutes = token_count >= 2 ? ParseColonTime(token_args[1], kMaxClockMinutes) : 0;
+  const int opponent_minutes = token_count >= 3 ? ParseColonTime(token_args[2], kMaxClockMinutes) : 0;
+  if (engine_minutes < 0 || opponent_minutes < 0) {
+    std::printf("usage:  clock [<tolvar minutes> [<opponent minutes>]]\n");
+    return CommandDone;
+  }
+  if (token_count >= 2) shared->engine_clock = engine_minutes * 6000;
   if (shared->operator_time >= shared->engine_clock) {
     PrintMasked(PRINT_ALWAYS, "ERROR:  remaining time less than operator time\n");
     PrintMasked(PRINT_ALWAYS, "ERROR:  resetting operator time to 0:00.\n");
     PrintMasked(PRINT_ALWAYS, "ERROR:  use \"operator n\" command to correct.\n");
     shared->operator_time = 0;
   }
-  if (token_count >= 3) shared->opponent_clock = ParseColonTime(token_args[2]) * 6000;
+  if (token_count >= 3) shared->opponent_clock = opponent_minutes * 6000;
   PrintClocksAndControl();
   return CommandDone;
 }
 
 int SettcCommand(SearchRecord*) {
-  if (token_count < 4) {
+  int moves = 0;
+  const int engine_minutes = token_count >= 4 ? ParseColonTime(token_args[2], kMaxClockMinutes) : -1;
+  const int opponent_minutes = token_count >= 4 ? ParseColonTime(token_args[3], kMaxClockMinutes) : -1;
+  if (token_count < 4 || !ReadBoundedInt(token_args[1], INT32_MIN, kMaxControlMoves, &moves) ||
+      engine_minutes < 0 || opponent_minutes < 0) {
     std::printf("usage:  settc <moves> <ctime> <otime>\n");
     return CommandDone;
   }
-  int moves = std::atoi(token_args[1]);
   shared->moves_to_control = moves > 0 ? moves : kSuddenDeathMoves;
-  shared->engine_clock = ParseColonTime(token_args[2]) * 6000;
-  shared->opponent_clock = ParseColonTime(token_args[3]) * 6000;
+  shared->engine_clock = engine_minutes * 6000;
+  shared->opponent_clock = opponent_minutes * 6000;
   PrintMasked(DISPLAY_GENERAL, "time remaining: %s (tolvar).\n", FormatTimeWide(shared->engine_clock));
   PrintMasked(DISPLAY_GENERAL, "time remaining: %s (opponent).\n", FormatTimeWide(shared->opponent_clock));
   if (shared->sudden_death == 1)
@@ -244,11 +296,12 @@ int SettcCommand(SearchRecord*) {
 }
 
 int StCommand(SearchRecord*) {
-  if (token_count < 2 || !IsPlainDecimal(token_args[1])) {
+  int limit = 0;
+  if (token_count < 2 || !ReadSecondsWithFraction(token_args[1], &limit)) {
     std::printf("usage:  st <time>\n");
     return CommandDone;
   }
-  shared->search_time_limit = SecondsToCentiseconds(token_args[1]);
+  shared->search_time_limit = limit;
   PrintMasked(DISPLAY_GENERAL, "search time set to %.2f.\n", shared->search_time_limit / 100.0);
   return CommandDone;
 }
@@ -275,7 +328,14 @@ int SnCommand(SearchRecord*) {
 }
 
 int SurplusCommand(SearchRecord*) {
-  if (token_count == 2) shared->surplus_threshold = std::atoi(token_args[1]) * 6000;
+  if (token_count == 2) {
+    int threshold = 0;
+    if (!ReadWholeMinutes(token_args[1], &threshold)) {
+      std::printf("usage:  surplus <minutes>\n");
+      return CommandDone;
+    }
+    shared->surplus_threshold = threshold;
+  }
   PrintMasked(DISPLAY_GENERAL, "time surplus set to %s.\n", FormatTimeWide(shared->surplus_threshold));
   return CommandDone;
 }
@@ -299,11 +359,12 @@ int TimebookCommand(SearchRecord*) {
 }
 
 int OperatorCommand(SearchRecord*) {
-  if (token_count < 2) {
+  const int seconds = token_count < 2 ? -1 : ParseColonTime(token_args[1], kMaxClockSeconds);
+  if (seconds < 0) {
     std::printf("usage:  operator <seconds>\n");
     return CommandDone;
   }
-  shared->operator_time = ParseColonTime(token_args[1]) * 100;
+  shared->operator_time = seconds * 100;
   PrintMasked(DISPLAY_GENERAL, "reserving %d seconds per move for operator overhead.\n",
               shared->operator_time / 100);
   return CommandDone;

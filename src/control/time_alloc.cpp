@@ -27,14 +27,20 @@ inline int AtLeastOne(int count) { return count < 1 ? 1 : count; }
 
 inline int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
 
+// Targets and limits are worked out in 64 bits, as clocks and counts set by
+// hand multiply past 32, and brought back within a range whose small
+// multiples still fit an int.
+constexpr int64_t kTimeBound = INT32_MAX / 8;
+inline int Bounded(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, -kTimeBound, kTimeBound)); }
+
 // Clock and control settings, read once.
 struct ClockState {
-  int engine;     // C
-  int opponent;   // O
-  int increment;  // I
-  int moves_left; // N, at least 1
-  int reserve;    // R: operator overhead per move
-  int usable;     // U = C - R x N
+  int64_t engine;     // C
+  int64_t opponent;   // O
+  int64_t increment;  // I
+  int64_t moves_left; // N, at least 1
+  int64_t reserve;    // R: operator overhead per move
+  int64_t usable;     // U = C - R x N
 };
 
 ClockState ReadClockState() {
@@ -49,7 +55,7 @@ ClockState ReadClockState() {
 }
 
 // The base target; *surplus is set for a normal control.
-int BaseTarget(const ClockState& c, int* surplus) {
+int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
   const bool pondering_allowed = ponder != 0;
   *surplus = 0;
   if (shared->sudden_death == 1) {
@@ -67,12 +73,12 @@ int BaseTarget(const ClockState& c, int* surplus) {
     return c.engine / (pondering_allowed ? 29 : 35);
   }
   const int control_moves = AtLeastOne(shared->control_moves);
-  const int nominal = shared->move_number <= control_moves
+  const int64_t nominal = shared->move_number <= control_moves
                           ? (shared->control_time - c.reserve * c.moves_left) / control_moves
                           : (shared->second_control_time - c.reserve * c.moves_left) /
                                 AtLeastOne(shared->second_control_moves);
-  *surplus = std::max(c.usable - c.moves_left * nominal, 0);
-  const int per_move = (c.usable + c.moves_left * c.increment) / c.moves_left;
+  *surplus = std::max<int64_t>(c.usable - c.moves_left * nominal, 0);
+  const int64_t per_move = (c.usable + c.moves_left * c.increment) / c.moves_left;
   return *surplus < shared->surplus_threshold ? std::min(per_move, nominal) : std::min(per_move, 2 * nominal);
 }
 
@@ -121,13 +127,14 @@ void AllocateMoveTime(int kind) {
 
   // The base target, a little more early out of book with a large
   // increment, and never nothing.
-  int surplus = 0;
-  int target = BaseTarget(c, &surplus);
+  int64_t surplus_64 = 0;
+  int target = Bounded(BaseTarget(c, &surplus_64));
+  const int surplus = Bounded(surplus_64);
   if (c.increment > 200 && shared->moves_since_book < 2) target = RoundToInt(target * 1.2);
   if (target <= 0) target = 5;
 
   // The absolute limit.
-  int hard = std::min({7 * target, surplus / 2 + c.usable / 4 + target, c.engine / 2});
+  int hard = Bounded(std::min<int64_t>({7 * int64_t{target}, surplus / 2 + c.usable / 4 + target, c.engine / 2}));
 
   // The user's adjustment; without pondering no time is won on the
   // opponent's clock, so spend less of our own.
@@ -139,8 +146,8 @@ void AllocateMoveTime(int kind) {
   const int span = shared->timebook_span;
   if (shared->timebook_percent != 0 && shared->moves_since_book < span) {
     const int64_t scaled = int64_t{shared->timebook_percent} * target * (span - shared->moves_since_book + 1);
-    extra = static_cast<int>(scaled / span / 100);
-    target += extra;
+    extra = Bounded(scaled / span / 100);
+    target = Bounded(int64_t{target} + extra);
   }
 
   // Against a human out of tournament mode, more time when behind on the clock.
@@ -154,7 +161,7 @@ void AllocateMoveTime(int kind) {
     hard = 3 * target;
   }
   if (shared->sudden_death == 0 && shared->search_time_limit == 0) {
-    target = std::min(target, 3 * shared->control_time / AtLeastOne(shared->control_moves));
+    target = Bounded(std::min<int64_t>(target, 3 * int64_t{shared->control_time} / AtLeastOne(shared->control_moves)));
   }
 
   // Show the time line; the target is at least one centisecond.

@@ -12,7 +12,13 @@ namespace {
 // Takes `used` off `clock`, never below zero (a negative clock becomes 0).
 int32_t Charged(int32_t clock, int used) {
   if (used < 0) used = 0;  // a duration is never negative
-  return std::max(0, clock - used);
+  return static_cast<int32_t>(std::max<int64_t>(0, int64_t{clock} - used));
+}
+
+// A clock with time added, held at the largest clock a command may set, so
+// that increments credited move after move never overflow it.
+int32_t Credited(int32_t clock, int32_t added) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{clock} + added, kMaxClockCentiseconds));
 }
 
 }  // namespace
@@ -21,7 +27,7 @@ void DeductMoveTime(int used, int side) {
   SharedRecord* s = shared;
   if (side != kEngineClock) {
     s->opponent_clock = Charged(s->opponent_clock, used);
-    if (s->clock_increment != 0) s->opponent_clock += s->clock_increment;
+    if (s->clock_increment != 0) s->opponent_clock = Credited(s->opponent_clock, s->clock_increment);
     return;
   }
   s->engine_clock = Charged(s->engine_clock, used);
@@ -29,12 +35,12 @@ void DeductMoveTime(int used, int side) {
     s->moves_to_control--;
   } else {
     if (s->sudden_death == 2) s->sudden_death = 1;
-    s->opponent_clock += s->second_control_time;
+    s->opponent_clock = Credited(s->opponent_clock, s->second_control_time);
     s->moves_to_control = s->second_control_moves;
-    s->engine_clock = s->engine_clock + s->second_control_time;
+    s->engine_clock = Credited(s->engine_clock, s->second_control_time);
     PrintMasked(PRINT_ALWAYS, "time control reached\n");
   }
-  if (s->clock_increment != 0) s->engine_clock = s->engine_clock + s->clock_increment;
+  if (s->clock_increment != 0) s->engine_clock = Credited(s->engine_clock, s->clock_increment);
 }
 
 void PlayGameMove(SearchRecord* record, Move move, int wtm) {

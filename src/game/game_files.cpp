@@ -117,6 +117,63 @@ void OpenGameFiles() {
   }
 }
 
+namespace {
+
+// The files of one pair with their names, set aside while another opens.
+struct FilePair {
+  FILE* log;
+  FILE* history;
+  char log_name[kFileNameSize];
+  char history_name[kFileNameSize];
+  bool history_write_failed;
+};
+
+FilePair PairInUse() {
+  FilePair pair{log_file, history_file, "", "", history_write_failed};
+  std::strcpy(pair.log_name, log_filename);
+  std::strcpy(pair.history_name, history_filename);
+  return pair;
+}
+
+void UsePair(const FilePair& pair) {
+  log_file = pair.log;
+  history_file = pair.history;
+  std::strcpy(log_filename, pair.log_name);
+  std::strcpy(history_filename, pair.history_name);
+  history_write_failed = pair.history_write_failed;
+}
+
+}  // namespace
+
+bool OpenNextGameFiles() {
+  const FilePair old_pair = PairInUse();
+  const int number = FindFreeLogNumber();
+  OpenGameFilesNumbered(number);
+  if (history_file == nullptr && MoveGameFilesToPrivateFolder()) {
+    if (log_file != nullptr) std::fclose(log_file);
+    OpenGameFilesNumbered(number);
+  }
+  if (history_file != nullptr) {
+    // The new pair is open: only now may the old one go.
+    const FilePair new_pair = PairInUse();
+    UsePair(old_pair);
+    CloseGameFiles();
+    UsePair(new_pair);
+    return true;
+  }
+  // Losing the game's moves to a folder that cannot be written would be
+  // worse than going on in the files already open.
+  if (log_file != nullptr) {
+    std::fclose(log_file);
+    std::remove(log_filename);
+  }
+  std::printf("ERROR, unable to open game history file %s, still using %s\n", history_filename,
+              old_pair.history != nullptr ? old_pair.history_name : "none");
+  std::fflush(stdout);
+  UsePair(old_pair);
+  return false;
+}
+
 void WriteGameRecord(int index, const char* text) {
   if (history_file == nullptr) return;
   errno = 0;
@@ -186,10 +243,10 @@ void ResetForNewGame(int mode) {
   shared->opponent_clock = shared->control_time;
   shared->moves_to_control = shared->control_moves;
 
-  if (game_has_moves) {
-    CloseGameFiles();
-    OpenGameFiles();
-  }
+  // Without a new pair the new game's moves replace the last game's in the
+  // record in use; mixed with its old tail they would read as one game.
+  if (game_has_moves && !OpenNextGameFiles() && history_file != nullptr)
+    history_file = std::freopen(history_filename, "w+", history_file);
 
   if (snapshot_taken) RestoreSnapshot();
   game_has_moves = 0;

@@ -19,6 +19,11 @@ int FindFreeLogNumber();
 // when game.NNN still cannot be made the program ends with exit code 1.
 void OpenGameFiles();
 
+// Opens the next log and game-record pair during a session and closes the
+// pair in use. When game.NNN cannot be made, the pair in use stays open, one
+// line says so, and the result is false: the session goes on.
+bool OpenNextGameFiles();
+
 // Closes the log and the game-record file, saying so when their last writes
 // failed. A failed game-record write is said once per file.
 void CloseGameFiles();

@@ -20,6 +20,11 @@
 constexpr int kMaxThreads = 8;
 constexpr int kBlocksPerThread = 64;
 
+// The largest clock, control time, increment or reserve the commands accept,
+// in centiseconds (about eleven days): a clock near it, charged and credited
+// move by move, stays far inside 32 bits.
+constexpr int32_t kMaxClockCentiseconds = 100'000'000;
+
 struct SharedRecord {
   Relaxed<int32_t> stop_on_time;
   Relaxed<int32_t> stop_now;

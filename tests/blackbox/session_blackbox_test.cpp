@@ -79,6 +79,32 @@ TEST(SessionBlackBox, LogPathOnTheCommandLineInBothForms) {
   }
 }
 
+TEST(SessionBlackBox, LogFilesThatCannotBeOpenedDuringAGameNeitherEndTheEngineNorLoseItsMoves) {
+  // A log folder typed during the game that does not exist: "log on" keeps the
+  // files in use; a new game goes on in them, its record started afresh.
+  struct Case {
+    const char* moves_after;
+    const char* record_after;
+  };
+  const Case cases[] = {
+      {"log on\nNf3\n", "       e4\n       e5\n      Nf3\n"},
+      {"new\nforce\nd4\n", "       d4\n"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxDir dir;
+    const std::string missing = dir.File("missing");
+    TolvarRun run = dir.Run("xboard\nforce\ne4\ne5\nlogpath " + missing + "\n" + c.moves_after + "quit\n");
+    EXPECT_EQ(CountOccurrences(run.output, "ERROR, unable to open game history file " + missing +
+                                               "/game.002, still using ./game.001\n"),
+              1)
+        << run.output;
+    EXPECT_EQ(run.output.find("exiting"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << c.moves_after;
+    EXPECT_EQ(dir.Read("game.001"), c.record_after) << c.moves_after;
+    EXPECT_FALSE(dir.Exists("missing")) << c.moves_after;
+  }
+}
+
 TEST(SessionBlackBox, TheFilesAGameWritesAreIgnoredByGit) {
   if (std::system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no git";
   BlackBoxDir dir;

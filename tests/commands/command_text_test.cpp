@@ -30,26 +30,72 @@ TEST(CountCharacter, CountsEveryOccurrence) {
   EXPECT_EQ(CountCharacter("aaa", 'a'), 3);
 }
 
-TEST(ParseColonTime, FieldsMultiplyBySixty) {
+TEST(ParseColonTime, FieldsMultiplyBySixtyUpToTheLimit) {
   InitTestEnvironment();
   struct Case {
     const char* text;
+    int limit;
     int value;
     int messages;
   };
   const Case cases[] = {
-      {"90", 90, 0}, {"1:30", 90, 0}, {"1:02:03", 3723, 0}, {"5:", 300, 0},
-      {"::5", 5, 0}, {"", 0, 0},      {"1.5", 15, 1},       {"-2x", 2, 2},
+      {"90", 1000, 90, 0},
+      {"1:30", 1000, 90, 0},
+      {"1:02:03", 10000, 3723, 0},
+      {"5:", 1000, 300, 0},
+      {"::5", 1000, 5, 0},
+      {"", 1000, 0, 0},
+      {"1.5", 1000, 15, 1},
+      {"-2x", 1000, 2, 2},
+      // Above the limit, however it is reached: -1, never an overflow.
+      {"1000", 1000, 1000, 0},
+      {"1001", 1000, -1, 0},
+      {"16:41", 1000, -1, 0},
+      {"6666666666666666666666", 1000, -1, 0},
+      {"90720000:0", 2000000000, -1, 0},
+      {"99999999:99999999:99999999", 2000000000, -1, 0},
+      {"99999999999x:5", 1000, -1, 1},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
-    int value = ParseColonTime(c.text);
+    int value = ParseColonTime(c.text, c.limit);
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(value, c.value) << c.text;
     std::string message = "illegal character in time, please re-enter\n";
     int messages = 0;
     for (size_t at = printed.find(message); at != std::string::npos; at = printed.find(message, at + 1)) messages++;
     EXPECT_EQ(messages, c.messages) << c.text;
+  }
+}
+
+TEST(ReadBoundedInt, SignAndDigitsWithinTheRangeOnly) {
+  struct Case {
+    const char* text;
+    int64_t low;
+    int64_t high;
+    bool read;
+    int value;
+  };
+  const Case cases[] = {
+      {"0", 0, 10, true, 0},
+      {"10", 0, 10, true, 10},
+      {"11", 0, 10, false, 7},
+      {"-3", -5, 5, true, -3},
+      {"-6", -5, 5, false, 7},
+      {"-3", 0, 5, false, 7},
+      {"", 0, 10, false, 7},
+      {"-", -5, 5, false, 7},
+      {"5x", 0, 10, false, 7},
+      {"+5", 0, 10, false, 7},
+      {"2147483647", 0, INT32_MAX, true, INT32_MAX},
+      {"2147483648", 0, INT64_MAX, false, 7},
+      {"-2147483647", INT32_MIN, 0, true, -INT32_MAX},
+      {"99999999999999999999999", 0, INT64_MAX, false, 7},
+  };
+  for (const Case& c : cases) {
+    int value = 7;
+    EXPECT_EQ(ReadBoundedInt(c.text, c.low, c.high, &value), c.read) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
   }
 }
 

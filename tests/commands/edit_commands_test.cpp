@@ -114,6 +114,13 @@ TEST_F(EditFixture, ResetCountsTheControlAndStopsWhereTheRecordEnds) {
   shared->control_moves = 40;
   EXPECT_EQ(Exec("reset -3"), "NOTICE: 40 moves to next time control\n");
   EXPECT_EQ(Fen(), kStart);
+  // A number no game reaches, whose ply count would overflow, changes nothing.
+  Exec("reset 30");
+  for (const char* line : {"reset 5555555555", "reset 1260588259", "reset -100001"}) {
+    EXPECT_EQ(Exec(line), "usage:  reset <movenumber>\n") << line;
+    EXPECT_EQ(shared->move_number, 2) << line;
+    EXPECT_EQ(game_wtm, 0) << line;
+  }
 }
 
 TEST_F(EditFixture, ResetReportsAnIllegalRecord) {

@@ -231,6 +231,12 @@ TEST_F(SettingsCommandTest, EvaluationChangesOneTerm) {
       {"evaluation -1 5", "ERROR.  evaluation term -1 is not defined\n"},
       {"evaluation", "ERROR.  evaluation term 0 is not defined\n"},
       {sixty_three, "this eval term (" + std::string(eval_terms[19].name) + " [19]) requires exactly 64 values.\n"},
+      // Values the evaluation's sums could not hold change nothing.
+      {"evaluation 1 -812157304", "ERROR, evaluation values must be between -9999 and 9999.\n"},
+      {"evaluation 1 10000", "ERROR, evaluation values must be between -9999 and 9999.\n"},
+      {"evaluation 13 1 2 3 4 99999999999999 6 7 8 9", "ERROR, evaluation values must be between -9999 and 9999.\n"},
+      {"evaluation 1 -9999", std::string(eval_terms[1].name) + " old:120  new:-9999\n"},
+      {"evaluation 1 120", std::string(eval_terms[1].name) + " old:-9999  new:120\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunLine(c.line), c.printed) << c.line;
   EXPECT_EQ(pawn_value, 120);

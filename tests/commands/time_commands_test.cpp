@@ -45,6 +45,14 @@ void ExpectControl(const Control& want, const std::string& line) {
   EXPECT_EQ(shared->opponent_clock, want.clocks) << line;
 }
 
+// A line and what the engine answers to it.
+struct LineAnswer {
+  const char* line;
+  const char* out;
+};
+constexpr const char* kLevelUsage = "usage:  level <nmoves> <stime> <inc>\n";
+constexpr const char* kTimeUsage = "usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n";
+
 struct TimeFixture : testing::Test {
   void SetUp() override {
     InitTestEnvironment();
@@ -151,21 +159,15 @@ TEST_F(TimeFixture, LimitsAndAllocatorSettings) {
 }
 
 TEST_F(TimeFixture, NegativeOrUnreadableValuesGetTheUsageLineAndChangeNothing) {
-  struct Case {
-    const char* line;
-    const char* out;
-  };
-  const char* level_usage = "usage:  level <nmoves> <stime> <inc>\n";
-  const char* time_usage = "usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n";
-  const Case cases[] = {
-      {"level -40 5 0", level_usage}, {"level 40 -5 0", level_usage}, {"level 40 5 -2", level_usage},
-      {"level forty 5 0", level_usage}, {"level 40 5x 0", level_usage}, {"level 40 0:x 0", level_usage},
-      {"time -40 5", time_usage},       {"time 40 five", time_usage},   {"time 40 5 sd -30", time_usage},
-      {"time 40 5 30 60 -1", time_usage}, {"st -2", "usage:  st <time>\n"},  {"st soon", "usage:  st <time>\n"},
+  const LineAnswer cases[] = {
+      {"level -40 5 0", kLevelUsage}, {"level 40 -5 0", kLevelUsage}, {"level 40 5 -2", kLevelUsage},
+      {"level forty 5 0", kLevelUsage}, {"level 40 5x 0", kLevelUsage}, {"level 40 0:x 0", kLevelUsage},
+      {"time -40 5", kTimeUsage},       {"time 40 five", kTimeUsage},   {"time 40 5 sd -30", kTimeUsage},
+      {"time 40 5 30 60 -1", kTimeUsage}, {"st -2", "usage:  st <time>\n"},  {"st soon", "usage:  st <time>\n"},
       {"st 1.2.3", "usage:  st <time>\n"}, {"sd -3", "usage:  sd <depth>\n"}, {"sd deep", "usage:  sd <depth>\n"},
       {"depth 4x", "usage:  depth <n>\n"},
   };
-  for (const Case& c : cases) {
+  for (const LineAnswer& c : cases) {
     EXPECT_EQ(Exec(c.line), c.out) << c.line;
     ExpectControl({60, 180000, 30, 90000, 0, 0, 60, 180000}, c.line);
     EXPECT_EQ(shared->search_time_limit, 0) << c.line;
@@ -177,6 +179,84 @@ TEST_F(TimeFixture, NegativeOrUnreadableValuesGetTheUsageLineAndChangeNothing) {
   EXPECT_EQ(shared->engine_clock, -25);
   EXPECT_EQ(Exec("time soon"), "usage:  time <time(unit=.01 secs)>\n");
   EXPECT_EQ(shared->engine_clock, -25);
+}
+
+TEST_F(TimeFixture, TimesTooLargeForTheClockGetTheUsageLineAndChangeNothing) {
+  const char* clock_usage = "usage:  clock [<tolvar minutes> [<opponent minutes>]]\n";
+  const char* settc_usage = "usage:  settc <moves> <ctime> <otime>\n";
+  const char* operator_usage = "usage:  operator <seconds>\n";
+  const char* timeleft_usage = "usage:  timeleft <wtime> <btime>\n";
+  const LineAnswer cases[] = {
+      // The clock holds at most 16666 minutes (about eleven days).
+      {"clock 16667", clock_usage},
+      {"clock 666666666", clock_usage},
+      {"clock 1 90720000:0", clock_usage},
+      {"clock 1:2 1674117088:1662777472:961633976", clock_usage},
+      {"clock 278:0", clock_usage},
+      {"settc 40 99999999 1", settc_usage},
+      {"settc 40 1 333333333", settc_usage},
+      {"settc 99999999999 1 1", settc_usage},
+      {"settc many 1 1", settc_usage},
+      {"operator 1431655766", operator_usage},
+      {"operator 1000001", operator_usage},
+      {"operator 16667:0", operator_usage},
+      {"operator", operator_usage},
+      {"surplus 1431655765", "usage:  surplus <minutes>\n"},
+      {"surplus -3", "usage:  surplus <minutes>\n"},
+      {"timeleft 1000001 60", timeleft_usage},
+      {"timeleft 60 -21474837", timeleft_usage},
+      {"timeleft 60 soon", timeleft_usage},
+      {"level 40 16667 0", kLevelUsage},
+      {"level 40 16666:60 0", kLevelUsage},
+      {"level 40 5 1000001", kLevelUsage},
+      {"level 100001 5 0", kLevelUsage},
+      {"level 2147483648 5 0", kLevelUsage},
+      {"time 40 16667", kTimeUsage},
+      {"time 100001 5", kTimeUsage},
+      {"time 40 5 30 60 1000001", kTimeUsage},
+      {"st 1000000.01", "usage:  st <time>\n"},
+      {"st 99999999999999999999999", "usage:  st <time>\n"},
+  };
+  for (const LineAnswer& c : cases) {
+    EXPECT_EQ(Exec(c.line), c.out) << c.line;
+    ExpectControl({60, 180000, 30, 90000, 0, 0, 60, 180000}, c.line);
+    EXPECT_EQ(shared->operator_time, 0) << c.line;
+    EXPECT_EQ(shared->surplus_threshold, 0) << c.line;
+    EXPECT_EQ(shared->search_time_limit, 0) << c.line;
+  }
+  // The interface's clocks: within the limit either way, negative after a flag.
+  xboard_mode = 1;
+  struct ClockCase {
+    const char* line;
+    bool refused;
+    int clock;
+  };
+  const ClockCase clocks[] = {
+      {"time 100000000", false, 100000000},       {"time 100000001", true, 100000000},
+      {"time -100000000", false, -100000000},     {"time -2147483648", true, -100000000},
+      {"time 99999999999999999999", true, -100000000},
+  };
+  for (const ClockCase& c : clocks) {
+    EXPECT_EQ(Exec(c.line), c.refused ? "usage:  time <time(unit=.01 secs)>\n" : "") << c.line;
+    EXPECT_EQ(shared->engine_clock, c.clock) << c.line;
+  }
+  EXPECT_EQ(Exec("otim -100000000"), "");
+  EXPECT_EQ(shared->opponent_clock, -100000000);
+  EXPECT_EQ(Exec("otim 2147483647"), "usage:  otime <time(unit=.01 secs))>\n");
+  EXPECT_EQ(Exec("otim later"), "usage:  otime <time(unit=.01 secs))>\n");
+  EXPECT_EQ(shared->opponent_clock, -100000000);
+  // The largest times each command takes.
+  xboard_mode = 0;
+  Exec("clock 16666 277:46");
+  EXPECT_EQ(shared->engine_clock, 99996000);
+  EXPECT_EQ(shared->opponent_clock, 99996000);
+  Exec("operator 1000000");
+  EXPECT_EQ(shared->operator_time, 100000000);
+  Exec("timeleft -1000000 -1000000");
+  EXPECT_EQ(shared->engine_clock, -100000000);
+  EXPECT_EQ(shared->opponent_clock, -100000000);
+  Exec("level 100000 16666:0 1000000");
+  ExpectControl({100000, 99996000, 100000, 99996000, 100000000, 0, 100000, 99996000}, "level");
 }
 
 TEST_F(TimeFixture, ConsoleTimeAndClockTestAreRefusedDuringASearch) {

@@ -252,6 +252,39 @@ INSTANTIATE_TEST_SUITE_P(ClockStates, TimeAllocationTest, ::testing::ValuesIn(cl
                            return name;
                          });
 
+// Clocks and counts far beyond any game, as typed or sent: the target stays
+// a usable time and the absolute limit never above half the clock.
+TEST(TimeAllocationExtremes, ArithmeticBeyondThirtyTwoBitsStaysInRange) {
+  InitTestEnvironment();
+  // Only the ranges are checked here, not a target or a line.
+  const ClockCase cases[] = {
+      {.name = "operator reserve times the moves", .operator_time = -324818328, .target = 0, .hard = 0,
+       .line = ""},
+      {.name = "reserve larger than the clock", .moves_to_control = 100000, .operator_time = 100000000,
+       .target = 0, .hard = 0, .line = ""},
+      {.name = "clock difference", .engine_clock = 1641092112, .operator_time = -1474838480, .target = 0,
+       .hard = 0, .line = ""},
+      {.name = "huge increment", .sudden_death = 1, .engine_clock = 2147483647, .increment = 2147483647,
+       .moves_to_control = 1000, .target = 0, .hard = 0, .line = ""},
+      {.name = "huge control", .engine_clock = 2147483647, .opponent_clock = -2147483647 - 1,
+       .increment = 2147483647, .moves_to_control = 1, .control_moves = 1, .control_time = 2147483647,
+       .second_control_time = 2147483647, .move_number = 5, .usage = 50, .moves_since_book = 0,
+       .timebook_percent = 500, .timebook_span = 30, .target = 0, .hard = 0, .line = ""},
+  };
+  for (const ClockCase& c : cases) {
+    Apply(c);
+    testing::internal::CaptureStdout();
+    AllocateMoveTime(SearchNormal);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GE(shared->time_limit, 1) << c.name;
+    EXPECT_LE(shared->time_limit, INT32_MAX / 4) << c.name;
+    EXPECT_LE(shared->hard_time_limit, c.engine_clock / 2) << c.name;
+  }
+  SetSharedDefaults(shared);
+  ponder = 1;
+  usage_percent = 0;
+}
+
 // The line goes only where the general display bit allows it.
 TEST(TimeAllocationOutput, LineFollowsTheGeneralDisplayBit) {
   InitTestEnvironment();

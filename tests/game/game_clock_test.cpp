@@ -49,6 +49,12 @@ TEST(DeductMoveTime, ChargesTheMoverAndRollsTheEngineOverAtTheControl) {
       {{1000, -50, 5, 0, 100}, 0, kOpponentClock, {1000, 100, 5, 0, 100}, false},
       // A negative duration (a clock that ran backwards) charges nothing.
       {{1000, 2000, 5, 0, 0}, -300, kEngineClock, {1000, 2000, 4, 0, 0}, false},
+      // Clocks at the ends of their range: nothing wraps, credits stop at the
+      // largest clock a command may set.
+      {{-100000000, 2000, 5, 0, 0}, 2147483647, kEngineClock, {0, 2000, 4, 0, 0}, false},
+      {{99999000, 2000, 5, 0, 100000000}, 0, kEngineClock, {100000000, 2000, 4, 0, 100000000}, false},
+      {{1000, 99999999, 5, 0, 100000000}, 10, kOpponentClock, {1000, 100000000, 5, 0, 100000000}, false},
+      {{2147483000, 2147483000, 1, 0, 0}, 0, kEngineClock, {100000000, 100000000, 30, 0, 0}, true},
   };
   for (const Case& c : cases) {
     SetClocks(c.before);
