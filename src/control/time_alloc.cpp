@@ -64,10 +64,10 @@ int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
       // half the increment), or below 30 (15) increments when that is less:
       // with a base of a few seconds and a small increment the clock starts
       // below 6 s, and a share of it must still be spent.
-      if (c.engine >= std::min(kShortClock, kShortClockIncrements * c.increment)) {
+      if (c.engine >= std::min<int64_t>(kShortClock, kShortClockIncrements * c.increment)) {
         return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
       }
-      if (c.engine >= std::min(kShortClock / 2, kShortClockIncrements / 2 * c.increment)) return c.increment;
+      if (c.engine >= std::min<int64_t>(kShortClock / 2, kShortClockIncrements / 2 * c.increment)) return c.increment;
       return c.increment / 2;
     }
     return c.engine / (pondering_allowed ? 29 : 35);
