@@ -68,7 +68,10 @@ int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
         return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
       }
       if (c.engine >= std::min<int64_t>(kShortClock / 2, kShortClockIncrements / 2 * c.increment)) return c.increment;
-      return c.increment / 2;
+      // Half an increment of one centisecond is still one: a zero here
+      // would become the five centiseconds of an empty target, more than
+      // a longer clock gets, and drain the clock the band is to rebuild.
+      return std::max<int64_t>(c.increment / 2, 1);
     }
     return c.engine / (pondering_allowed ? 29 : 35);
   }
@@ -150,7 +153,7 @@ void AllocateMoveTime(int kind) {
     target = Bounded(int64_t{target} + extra);
   }
 
-  // Against a human out of tournament mode, more time when behind on the clock.
+  // Against a human out of tournament mode, less time when behind on the clock.
   if (tournament_mode != 1 && shared->opponent_is_computer == 0) target = AdjustForBeingBehind(c, target);
 
   // Fixed time per move, the short searches, and the ceiling of a

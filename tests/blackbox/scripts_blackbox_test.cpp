@@ -120,4 +120,45 @@ TEST(ScriptsBlackBox, PerftRatioPrintsBothSidesAndRefusesWrongCounts) {
   }
 }
 
+// The time-use report rebuilds each side's clock as the match runner keeps
+// it: an increment after every move, a moves-per-period control refilled at
+// its last move, book moves free; mate scores and moves without a score
+// stay out of the mean depth, and the side that lost on time is read from
+// the closing comment, as its last move is not in the game.
+TEST(ScriptsBlackBox, TimeUseRebuildsTheClocksOfAMatch) {
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  BlackBoxDir dir;
+  const std::string fixture = (fs::path(TOLVAR_DATA_DIR) / "time_use" / "two_games.pgn").string();
+  const std::string command = "python3 '" + ScriptPath("time_use.py") + "' --games '" + fixture + "' > '" +
+                              dir.File("said") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.Read("said");
+  const std::string said = dir.Read("said");
+  const char* expected[] = {
+      // 2+0.5: 2 - 1.0 + 0.5 = 1.5, then 1.5 - 1.5 = 0 before the increment.
+      "  a at 2+0.5: 1 games\n"
+      "    phase      moves  mean s  median s  depth  instant\n"
+      "    1-10           2   1.250     1.250    6.0        0\n",
+      "    clock used by move 40:     - of the budget (0 games reach it); at the end:  0.83\n"
+      "    clock at the end: mean 0.50  median 0.50  lowest 0.50\n"
+      "    lowest clock in a game: median 0.00  lowest 0.00\n"
+      "    games below 1.5 s: 1; ending below 2.5 s: 1; time forfeits: 0\n"
+      "    game    1 vs b            1-0     moves   2  end    0.50  lowest    0.00  LOW ENDS LOW\n",
+      // 2/3: 3 - 1.0 - 1.5 = 0.5 at the control, + 3, - 2.0 = 1.5.
+      "    all            3   1.500     1.500    4.0        0\n",
+      "    games below 0.06 s: 0; ending below 0.15 s: 0; time forfeits: 1\n"
+      "    clock just before control 1 (own move 2): mean 0.50  lowest 0.50  (1 games)\n"
+      "    game    2 vs b            0-1     moves   3  end    1.50  lowest    0.50  FORFEIT\n",
+      "  b at 2/3: 1 games\n"
+      "    phase      moves  mean s  median s  depth  instant\n"
+      "    1-10           3   0.068     0.100      -        1\n",
+      "    clock just before control 1 (own move 2): mean 2.80  lowest 2.80  (1 games)\n",
+  };
+  for (const char* text : expected) EXPECT_NE(said.find(text), std::string::npos) << text << "\nin:\n" << said;
+
+  const std::string missing = "python3 '" + ScriptPath("time_use.py") + "' '" + dir.File("none.pgn") + "' > '" +
+                              dir.File("said") + "' 2>&1";
+  EXPECT_NE(std::system(missing.c_str()), 0);
+  EXPECT_NE(dir.Read("said").find("none.pgn"), std::string::npos) << dir.Read("said");
+}
+
 }  // namespace
