@@ -12,7 +12,7 @@
 #   scripts/soak.sh [--scale N] [--concurrency 4] [--binary PATH] [--out DIR]
 #                   [--run "OPPONENT CLOCK THREADS PONDER GAMES"]...
 #
-# --scale 1 (the default) plays 1040 games; --scale 0.05 a short rehearsal.
+# --scale 1 (the default) plays 1120 games; --scale 0.05 a short rehearsal.
 # --run (repeatable) plays only the runs given, in the form of the table below;
 # with a sanitized binary, e.g. ThreadSanitizer at eight threads with pondering:
 #   scripts/soak.sh --binary build-tsan/tolvar --run "fairymax --tc=10+0.1 8 on 50"
