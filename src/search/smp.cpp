@@ -15,7 +15,7 @@
 
 std::atomic<int> thread_state[kMaxThreads];
 int32_t block_warning_count = 0;
-SearchRecord* split_wait[kMaxThreads];
+Relaxed<SearchRecord*> split_wait[kMaxThreads];
 
 namespace {
 

@@ -102,7 +102,7 @@ bool ThreadMayJoinSplit(int t, const SearchRecord* record);
 
 // The split point each thread waits for in its idle loop; null at a helper's
 // top level and while the thread searches. Changed under lock_smp.
-extern SearchRecord* split_wait[kMaxThreads];
+extern Relaxed<SearchRecord*> split_wait[kMaxThreads];
 
 // Offers the node of `record`, whose split fields are set, to idle threads.
 // 1 when it was split: every block has been merged back, the best merged

@@ -164,7 +164,7 @@ TEST_F(ThreadsParallelSearch, ThreadsWaitingAtTheirSplitPointsHelpOnlyTheirOwnHe
   ASSERT_GT(p.splits, 0u);
   EXPECT_GT(p.waiter_blocks, 0u) << "no waiting thread was ever given work";
   EXPECT_EQ(p.unrelated_blocks, 0u);
-  for (int t = 0; t < kMaxThreads; ++t) EXPECT_EQ(split_wait[t], nullptr) << t;
+  for (int t = 0; t < kMaxThreads; ++t) EXPECT_EQ(split_wait[t].load(), nullptr) << t;
 }
 
 }  // namespace
