@@ -11,8 +11,9 @@
 # The default is a short run (4 games per pairing, 16 in all, a few
 # minutes); --games 10 plays the full 40. Words after "--" go to the runner
 # as they are, e.g. -- --openings FILE, or --tc none -- --st 0.5.
-# Opponents: phalanx (xboard), toga2 and glaurung (UCI), installed with
-#   apt-get install --no-install-recommends phalanx toga2 glaurung
+# Opponents: phalanx, gnuchess and fairymax (xboard), toga2 and glaurung (UCI),
+# installed with
+#   apt-get install --no-install-recommends phalanx gnuchess fairymax toga2 glaurung
 # The runner is found through TOLVAR_MATCH_RUNNER (see scripts/match_tools.sh).
 set -euo pipefail
 
@@ -50,9 +51,12 @@ binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 opponent_words() {
   case "$1" in
     phalanx) echo "name=phalanx cmd=/usr/games/phalanx proto=xboard" ;;
+    gnuchess) echo "name=gnuchess cmd=/usr/games/gnuchess proto=xboard" ;;
+    fairymax) echo "name=fairymax cmd=/usr/games/fairymax proto=xboard" ;;
     # The opponent's own book is off, so the openings decide the games.
     toga2) echo "name=toga2 cmd=/usr/games/toga2 proto=uci option.OwnBook=false option.Hash=16" ;;
-    glaurung) echo "name=glaurung cmd=/usr/games/glaurung proto=uci option.OwnBook=false" ;;
+    # glaurung searches on seven threads unless told otherwise.
+    glaurung) echo "name=glaurung cmd=/usr/games/glaurung proto=uci option.OwnBook=false option.Threads=1" ;;
     *) echo "unknown opponent $1" >&2; return 1 ;;
   esac
 }
