@@ -232,11 +232,12 @@ int main(int argc, char** argv) {
   std::printf("\nwhere the threads' time went (shares of all threads' search time)\n");
   std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  pv splits  pv nodes  stale alpha\n");
   for (size_t c = 0; c < counts; ++c) PrintProfile(options.threads[c], sums[c].profile, sums[c].nodes);
-  std::printf("\nthreads  handoff us  after-stop  empty splits  empty blocks  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
+  std::printf("\nthreads  moves/split  handoff us  after-stop  empty splits  empty blocks  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
   for (size_t c = 0; c < counts; ++c) {
     const SmpProfile& p = sums[c].profile;
     const double cycles = static_cast<double>(p.cycles);
-    std::printf("%7d  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
+    std::printf("%7d  %11.2f  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
+                p.splits > 0 ? static_cast<double>(p.moves) / static_cast<double>(p.splits) : 0.0,
                 p.blocks > 0 && sums[c].seconds > 0
                     ? static_cast<double>(p.handoff_cycles) / static_cast<double>(p.blocks) /
                           (cycles / options.threads[c] / sums[c].seconds / 1e6)
