@@ -315,6 +315,15 @@ bool ThreadMayJoinSplit(int t, const SearchRecord* record) {
   return split_wait[t] == nullptr || LiesBelow(record, split_wait[t]);
 }
 
+bool SplitHelpersAvailable(const SearchRecord* record) {
+  // Without lock_smp: the words read are relaxed atomics, and the parents
+  // walked are the record's own ancestors, fixed while it is in use.
+  for (int t = 0; t < ThreadCount(); ++t) {
+    if (t != record->thread_id && ThreadMayJoinSplit(t, record)) return true;
+  }
+  return false;
+}
+
 int TrySplitSearch(SearchRecord* record) {
   // Split only when some ready thread is idle and the node is still wanted.
   SmpLock(shared->lock_smp);

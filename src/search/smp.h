@@ -100,6 +100,12 @@ inline bool SplitDepthAllowed(int depth, int ply) { return depth >= (depth + 4 *
 // below that point (in a block working for it, or deeper). Under lock_smp.
 bool ThreadMayJoinSplit(int t, const SearchRecord* record);
 
+// Whether some thread other than the record's own may join a split at
+// `record` now: a hint taken without lock_smp, so that a node whose only
+// idle threads wait for unrelated split points does not take the lock for
+// nothing after every move. TrySplitSearch decides under the lock.
+bool SplitHelpersAvailable(const SearchRecord* record);
+
 // The split point each thread waits for in its idle loop; null at a helper's
 // top level and while the thread searches. Changed under lock_smp.
 extern Relaxed<SearchRecord*> split_wait[kMaxThreads];

@@ -381,10 +381,14 @@ TEST_F(SplitBlocks, AThreadWaitingAtItsSplitPointIsGivenOnlyWorkBelowIt) {
   shared->thread_work[2] = helper;
   EXPECT_FALSE(ThreadMayJoinSplit(2, nested));
 
-  // The only idle thread waits elsewhere: the split is refused.
+  // The only idle thread waits elsewhere: the split is refused, and the
+  // node is not even offered.
   shared->thread_work[0] = elsewhere;
   elsewhere->thread_id = 0;
   elsewhere->ply = 3;
+  EXPECT_FALSE(SplitHelpersAvailable(elsewhere));
+  helper->thread_id = 2;
+  EXPECT_TRUE(SplitHelpersAvailable(helper));
   const int splits = shared->smp_splits;
   EXPECT_EQ(TrySplitSearch(elsewhere), 0);
   EXPECT_EQ(shared->smp_splits, splits);
