@@ -74,7 +74,9 @@ TEST_F(ThreadsParallelSearch, FailHighsAtSplitPointsStopTheirSiblings) {
   const int side = SetRootPosition(kOpenGame);
   UseThreads(4);
   shared->smpmin = 0;  // split everywhere, so refutations come from split points
-  SearchToFixedDepth(side, Iterations(8, 6));
+  // Deep enough for fail highs at split points even when the machine is
+  // busy and the helpers are slow to take up their blocks.
+  SearchToFixedDepth(side, Iterations(10, 6));
   EXPECT_GT(shared->smp_splits, 0);
   EXPECT_GT(shared->smp_aborts, 0);
   EXPECT_LE(shared->smp_aborts, shared->smp_splits);
