@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -92,6 +93,13 @@ int OnlineProcessorCount() {
 void YieldProcessor() { sched_yield(); }
 
 void NapMicroseconds(int microseconds) {
+  // The default timer slack (50 us) would stretch a 20 us nap to some 85 us,
+  // and a helper waiting for work would take up its block that much later.
+  thread_local bool slack_set = false;
+  if (!slack_set) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    slack_set = true;
+  }
   timespec nap{0, static_cast<long>(microseconds) * 1000};
   nanosleep(&nap, nullptr);
 }

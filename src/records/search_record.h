@@ -70,6 +70,9 @@ struct SearchRecord {
   // found so far (each block still searches with its own alpha; the parallel
   // search's profile counts the moves searched below it).
   Relaxed<int32_t> split_best;
+  Relaxed<uint64_t> finished_at;  // profile: when the last block of this split point merged
+  Relaxed<uint64_t> stop_nodes;   // profile: node_count when a sibling's fail high stopped this block
+  Relaxed<uint64_t> handed_at;    // profile: when this block was handed to its thread
   int32_t tropism[2];
   int32_t endgame;
   int32_t attack_potential[2];

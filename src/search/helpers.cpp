@@ -108,6 +108,7 @@ void MergeBlock(SearchRecord* parent, SearchRecord* block, int t, int value) {
   SmpLock(shared->lock_smp);
   SmpLock(parent->lock);
   MergeSplitBlockIntoParent(parent, block, value);
+  if (parent->worker_count == 1) parent->finished_at = CycleCount();
   --parent->worker_count;
   parent->workers[t] = nullptr;
   SpinUnlock(parent->lock);

@@ -306,7 +306,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     if (SearchStopped(record)) return 0;
     // Offer the rest of the node to idle threads: only with depth
     // enough for its distance from the root.
-    if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply)) {
+    if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply) && SplitHelpersAvailable(record)) {
       record->alpha = alpha;
       record->value = alpha;
       record->beta = beta;

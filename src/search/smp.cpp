@@ -15,6 +15,7 @@
 
 std::atomic<int> thread_state[kMaxThreads];
 int32_t block_warning_count = 0;
+Relaxed<SearchRecord*> split_wait[kMaxThreads];
 
 namespace {
 
@@ -24,6 +25,8 @@ struct ProfileCounters {
   Relaxed<uint64_t> reset_at;
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
   Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
+  Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
+  Relaxed<uint64_t> depth_splits[8], depth_nodes[8];
   Relaxed<uint64_t> wait_since[kMaxThreads];
   Relaxed<int32_t> wait_own[kMaxThreads];
 };
@@ -63,6 +66,16 @@ inline int ThreadCount() {
 }
 
 inline bool ThreadIsReady(int t) { return thread_state[t].load(std::memory_order_relaxed) == kThreadReady; }
+
+// Whether `record` lies below split point `point`: one of the blocks working
+// for it, or a block of a split point nested below one of those.
+bool LiesBelow(const SearchRecord* record, const SearchRecord* point) {
+  for (const SearchRecord* at = record; at->parent != nullptr && at->parent != NoParent(); at = at->parent) {
+    if (at->parent == point) return true;
+  }
+  return false;
+}
+
 
 void MarkFree(SearchRecord* block) {
   block->in_use = 0;
@@ -104,12 +117,22 @@ int CountBlocksInUse() {
 
 }  // namespace
 
+namespace {
+inline int DepthBucket(int depth) { return std::clamp(depth / 4, 0, 7); }
+}  // namespace
+
 void ResetSmpProfile() {
   profile.reset_at = CycleCount();
   for (Relaxed<uint64_t>* counter : {&profile.idle_cycles, &profile.wait_own_cycles, &profile.lock_cycles,
                                      &profile.copy_cycles, &profile.splits, &profile.root_splits, &profile.pv_splits, &profile.pv_split_nodes, &profile.blocks,
-                                     &profile.moves, &profile.stale_alpha_moves, &profile.stopped_nodes}) {
+                                     &profile.moves, &profile.stale_alpha_moves, &profile.stopped_nodes,
+                                     &profile.after_stop_nodes, &profile.empty_blocks, &profile.empty_splits, &profile.waiter_blocks, &profile.unrelated_blocks,
+                                     &profile.late_returns, &profile.late_cycles, &profile.handoff_cycles}) {
     *counter = 0;
+  }
+  for (int d = 0; d < 8; ++d) {
+    profile.depth_splits[d] = 0;
+    profile.depth_nodes[d] = 0;
   }
 }
 
@@ -133,6 +156,18 @@ SmpProfile ReadSmpProfile() {
   p.moves = profile.moves;
   p.stale_alpha_moves = profile.stale_alpha_moves;
   p.stopped_nodes = profile.stopped_nodes;
+  p.after_stop_nodes = profile.after_stop_nodes;
+  p.empty_blocks = profile.empty_blocks;
+  p.empty_splits = profile.empty_splits;
+  p.waiter_blocks = profile.waiter_blocks;
+  p.unrelated_blocks = profile.unrelated_blocks;
+  p.late_returns = profile.late_returns;
+  p.late_cycles = profile.late_cycles;
+  p.handoff_cycles = profile.handoff_cycles;
+  for (int d = 0; d < 8; ++d) {
+    p.depth_splits[d] = profile.depth_splits[d];
+    p.depth_nodes[d] = profile.depth_nodes[d];
+  }
   return p;
 }
 
@@ -150,6 +185,18 @@ void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
   total->moves += part.moves;
   total->stale_alpha_moves += part.stale_alpha_moves;
   total->stopped_nodes += part.stopped_nodes;
+  total->after_stop_nodes += part.after_stop_nodes;
+  total->empty_blocks += part.empty_blocks;
+  total->empty_splits += part.empty_splits;
+  total->waiter_blocks += part.waiter_blocks;
+  total->unrelated_blocks += part.unrelated_blocks;
+  total->late_returns += part.late_returns;
+  total->late_cycles += part.late_cycles;
+  total->handoff_cycles += part.handoff_cycles;
+  for (int d = 0; d < 8; ++d) {
+    total->depth_splits[d] += part.depth_splits[d];
+    total->depth_nodes[d] += part.depth_nodes[d];
+  }
 }
 
 void CountSplitMove(bool stale) {
@@ -260,12 +307,30 @@ void PrepareMainThreadBlocks() {
   SpinUnlock(shared->lock_smp);
 }
 
+bool ThreadMayJoinSplit(int t, const SearchRecord* record) {
+  if (shared->thread_work[t] != kNoWork || !ThreadIsReady(t)) return false;
+  // A waiting thread sent elsewhere could not come back when its own point
+  // is done: the whole line above that point would wait for an unrelated
+  // subtree, and the threads it freed would split ever smaller work.
+  return split_wait[t] == nullptr || LiesBelow(record, split_wait[t]);
+}
+
+bool SplitHelpersAvailable(const SearchRecord* record) {
+  // Without lock_smp: the words read are relaxed atomics, and the parents
+  // walked are the record's own ancestors, fixed while it is in use.
+  for (int t = 0; t < ThreadCount(); ++t) {
+    if (t != record->thread_id && ThreadMayJoinSplit(t, record)) return true;
+  }
+  return false;
+}
+
 int TrySplitSearch(SearchRecord* record) {
   // Split only when some ready thread is idle and the node is still wanted.
   SmpLock(shared->lock_smp);
   const int threads = ThreadCount();
+  const int own = record->thread_id;
   bool any_idle = false;
-  for (int t = 0; t < threads && !any_idle; ++t) any_idle = shared->thread_work[t] == kNoWork && ThreadIsReady(t);
+  for (int t = 0; t < threads && !any_idle; ++t) any_idle = t != own && ThreadMayJoinSplit(t, record);
   if (!any_idle || record->stop) {
     SpinUnlock(shared->lock_smp);
     return 0;
@@ -273,15 +338,18 @@ int TrySplitSearch(SearchRecord* record) {
 
   // The splitting thread is available for its own split point.
   ++shared->smp_splits;
-  const int own = record->thread_id;
   shared->thread_work[own] = kNoWork;
   record->worker_count = 0;
   for (SearchRecord*& worker : record->workers) worker = nullptr;
   int taken = 0;
   for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
-    if (shared->thread_work[t] != kNoWork || !ThreadIsReady(t)) continue;
+    if (t != own && !ThreadMayJoinSplit(t, record)) continue;
     SearchRecord* block = AcquireSplitBlock(record, t);
     if (block == nullptr) continue;
+    if (t != own && split_wait[t] != nullptr) {
+      ++profile.waiter_blocks;
+      if (!LiesBelow(record, split_wait[t])) ++profile.unrelated_blocks;
+    }
     record->workers[t] = block;
     block->thread_id = t;
     block->parent = record;
@@ -299,17 +367,23 @@ int TrySplitSearch(SearchRecord* record) {
   }
 
   ++profile.splits;
+  ++profile.depth_splits[DepthBucket(record->depth)];
   if (record->ply == 1) ++profile.root_splits;
   if (record->ply > 1 && record->beta > record->alpha + 1) ++profile.pv_splits;
 
   // Each thread learns of its block last, still under the lock.
+  const uint64_t handed_at = CycleCount();
   for (int t = 0; t < threads; ++t) {
-    if (record->workers[t] != nullptr) shared->thread_work[t] = record->workers[t];
+    if (record->workers[t] == nullptr) continue;
+    record->workers[t]->handed_at = handed_at;
+    shared->thread_work[t] = record->workers[t];
   }
   SpinUnlock(shared->lock_smp);
 
   // Work on the split point until every block working for it is merged.
+  const uint64_t nodes_before = record->node_count;
   HelperIdleLoop(own, record);
+  if (record->node_count == nodes_before) ++profile.empty_splits;
   return 1;
 }
 
@@ -341,7 +415,14 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
 
 void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int value) {
   const int p = parent->ply;
-  if (block->stop && !parent->stop) profile.stopped_nodes += block->node_count;
+  if (block->stop) {
+    if (!parent->stop) profile.stopped_nodes += block->node_count;
+    profile.after_stop_nodes += block->node_count - std::min<uint64_t>(block->stop_nodes, block->node_count);
+  }
+  // A stopped parent's own count after its stop leaves out what its blocks bring.
+  if (parent->stop) parent->stop_nodes += block->node_count;
+  if (block->node_count == 0) ++profile.empty_blocks;
+  profile.depth_nodes[DepthBucket(parent->depth)] += block->node_count;
   if (p > 1 && parent->beta > parent->alpha + 1) profile.pv_split_nodes += block->node_count;
   if (block->node_count > 0 && !block->stop && value > parent->split_value) {
     parent->pv[p] = block->pv[p];
@@ -356,6 +437,7 @@ void MergeSplitBlockIntoParent(SearchRecord* parent, SearchRecord* block, int va
 
 void StopSplitSubtree(SearchRecord* block) {
   SpinLock(block->lock);
+  if (!block->stop) block->stop_nodes = block->node_count;
   block->stop = 1;
   for (int t = 0; t < ThreadCount(); ++t) {
     if (block->workers[t] != nullptr) StopSplitSubtree(block->workers[t]);
@@ -458,11 +540,17 @@ bool PollInputAndClock(SearchRecord* record, int ply) {
 }
 
 int HelperIdleLoop(int t, SearchRecord* waiting) {
+  bool helped_elsewhere = false;
+  // Split points nest: the outer wait's point holds again once this one is done.
+  SmpLock(shared->lock_smp);
+  SearchRecord* const outer_wait = split_wait[t];
+  SpinUnlock(shared->lock_smp);
   for (;;) {
     // Idle until work comes, the waited split point is finished, or (at a
     // helper's top level only) the helpers are told to quit.
     SmpLock(shared->lock_smp);
     ++shared->idle_threads;
+    split_wait[t] = waiting;
     SpinUnlock(shared->lock_smp);
     BeginWait(t, waiting != kNoWork);
     if (waiting == kNoWork) {
@@ -502,15 +590,24 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
       shared->thread_work[t] = kNoWork;
       work = kNoWork;
     }
+    split_wait[t] = work == waiting ? outer_wait : waiting;
     SpinUnlock(shared->lock_smp);
 
     // Nothing yet, the own split point finished, the end mark, or a block to search.
     if (work == kNoWork) continue;
-    if (work == waiting) return 0;
+    if (work == waiting) {
+      if (helped_elsewhere) {
+        ++profile.late_returns;
+        profile.late_cycles += CountedPart(waiting->finished_at, CycleCount());
+      }
+      return 0;
+    }
     if (work == ThreadEndMark()) {
       LeaveIdleLoop(t);
       return 0;
     }
+    profile.handoff_cycles += CountedPart(work->handed_at, CycleCount());
+    if (waiting != kNoWork && work->parent != waiting) helped_elsewhere = true;
     SearchSplitPoint(work, t);
   }
 }

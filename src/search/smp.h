@@ -50,6 +50,16 @@ struct SmpProfile {
   uint64_t moves = 0;            // moves searched in blocks
   uint64_t stale_alpha_moves = 0;  // of those, searched with a lower alpha than a sibling had found
   uint64_t stopped_nodes = 0;    // nodes of blocks a sibling's fail high stopped (their helpers' included)
+  uint64_t after_stop_nodes = 0; // of those, searched after the stop was raised
+  uint64_t empty_blocks = 0;     // blocks that got no move
+  uint64_t empty_splits = 0;     // split points none of whose blocks got a move
+  uint64_t waiter_blocks = 0;    // blocks handed to a thread waiting for its own split point
+  uint64_t unrelated_blocks = 0; // of those, for a split that does not lie below the point it waits for
+  uint64_t late_returns = 0;     // split points finished while their owner searched elsewhere
+  uint64_t late_cycles = 0;      // the time those owners came back late
+  uint64_t handoff_cycles = 0;   // from handing a block to a thread until it takes it up
+  uint64_t depth_splits[8] = {};  // splits by remaining depth in plies (7: 7 or more)
+  uint64_t depth_nodes[8] = {};   // nodes of their blocks
 };
 
 // Starts counting afresh; ReadSmpProfile gives the counts since then.
@@ -84,6 +94,21 @@ uint64_t SearchNodeTotal();
 // Whether a node with `depth` quarter plies left at `ply` is deep enough,
 // for its distance from the root, to be worth splitting ("smpmin" percent).
 inline bool SplitDepthAllowed(int depth, int ply) { return depth >= (depth + 4 * ply) * shared->smpmin / 100; }
+
+// Whether thread t may be given a block of a split at `record` now: it has
+// no work and, when it waits for a split point of its own, the split lies
+// below that point (in a block working for it, or deeper). Under lock_smp.
+bool ThreadMayJoinSplit(int t, const SearchRecord* record);
+
+// Whether some thread other than the record's own may join a split at
+// `record` now: a hint taken without lock_smp, so that a node whose only
+// idle threads wait for unrelated split points does not take the lock for
+// nothing after every move. TrySplitSearch decides under the lock.
+bool SplitHelpersAvailable(const SearchRecord* record);
+
+// The split point each thread waits for in its idle loop; null at a helper's
+// top level and while the thread searches. Changed under lock_smp.
+extern Relaxed<SearchRecord*> split_wait[kMaxThreads];
 
 // Offers the node of `record`, whose split fields are set, to idle threads.
 // 1 when it was split: every block has been merged back, the best merged

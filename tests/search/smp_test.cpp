@@ -355,6 +355,49 @@ TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
   r->ply = 1;
 }
 
+TEST_F(SplitBlocks, AThreadWaitingAtItsSplitPointIsGivenOnlyWorkBelowIt) {
+  SearchRecord* root = NodeAtPly3();
+  shared->max_threads = 3;
+  FakeReadyThread(1);
+  FakeReadyThread(2);
+  // Thread 1 split `point` and waits for it; `helper` works for the point,
+  // `nested` for a split inside `helper`; `elsewhere` works for another split.
+  SearchRecord* point = AcquireSplitBlock(root, 1);
+  point->parent = root;
+  SearchRecord* helper = AcquireSplitBlock(point, 2);
+  helper->parent = point;
+  SearchRecord* nested = AcquireSplitBlock(helper, 2);
+  nested->parent = helper;
+  SearchRecord* elsewhere = AcquireSplitBlock(root, 0);
+  elsewhere->parent = root;
+  split_wait[1] = point;
+  EXPECT_TRUE(ThreadMayJoinSplit(1, helper));
+  EXPECT_TRUE(ThreadMayJoinSplit(1, nested));
+  EXPECT_FALSE(ThreadMayJoinSplit(1, elsewhere));
+  EXPECT_FALSE(ThreadMayJoinSplit(1, root));
+  EXPECT_FALSE(ThreadMayJoinSplit(1, point));
+  // A helper at its top level takes any work; a busy thread none.
+  EXPECT_TRUE(ThreadMayJoinSplit(2, elsewhere));
+  shared->thread_work[2] = helper;
+  EXPECT_FALSE(ThreadMayJoinSplit(2, nested));
+
+  // The only idle thread waits elsewhere: the split is refused, and the
+  // node is not even offered.
+  shared->thread_work[0] = elsewhere;
+  elsewhere->thread_id = 0;
+  elsewhere->ply = 3;
+  EXPECT_FALSE(SplitHelpersAvailable(elsewhere));
+  helper->thread_id = 2;
+  EXPECT_TRUE(SplitHelpersAvailable(helper));
+  const int splits = shared->smp_splits;
+  EXPECT_EQ(TrySplitSearch(elsewhere), 0);
+  EXPECT_EQ(shared->smp_splits, splits);
+  EXPECT_EQ(shared->thread_work[0], elsewhere);
+  EXPECT_EQ(shared->thread_work[1], kNoWork);
+  split_wait[1] = nullptr;
+  root->ply = 1;
+}
+
 TEST_F(SplitBlocks, StoppingASubtreeReachesEveryBlockBelowIt) {
   SearchRecord* parent = NodeAtPly3();
   shared->max_threads = 3;

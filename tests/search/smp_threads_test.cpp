@@ -74,7 +74,9 @@ TEST_F(ThreadsParallelSearch, FailHighsAtSplitPointsStopTheirSiblings) {
   const int side = SetRootPosition(kOpenGame);
   UseThreads(4);
   shared->smpmin = 0;  // split everywhere, so refutations come from split points
-  SearchToFixedDepth(side, Iterations(8, 6));
+  // Deep enough for fail highs at split points even when the machine is
+  // busy and the helpers are slow to take up their blocks.
+  SearchToFixedDepth(side, Iterations(10, 6));
   EXPECT_GT(shared->smp_splits, 0);
   EXPECT_GT(shared->smp_aborts, 0);
   EXPECT_LE(shared->smp_aborts, shared->smp_splits);
@@ -128,7 +130,9 @@ TEST_F(ThreadsParallelSearch, TheProfileCountsSplitsBlocksAndTheWorkStoppedSibli
   UseThreads(4);
   shared->smpmin = 0;
   ResetSmpProfile();
-  const FixedDepthResult result = SearchToFixedDepth(side, Iterations(8, 6));
+  // Deep enough that some stopped sibling had begun its move even when the
+  // machine is busy and helpers take up their blocks late.
+  const FixedDepthResult result = SearchToFixedDepth(side, Iterations(10, 7));
   const SmpProfile p = ReadSmpProfile();
   // Splits that found no block count in smp_splits only.
   EXPECT_GT(p.splits, 0u);
@@ -141,11 +145,28 @@ TEST_F(ThreadsParallelSearch, TheProfileCountsSplitsBlocksAndTheWorkStoppedSibli
   // Siblings stopped by a fail high had searched something, and not more
   // than the whole search.
   ASSERT_GT(shared->smp_aborts, 0);
-  EXPECT_GT(p.stopped_nodes, 0u);
+  EXPECT_GT(p.stopped_nodes, 0u) << shared->smp_aborts << " aborts, " << p.splits << " splits, " << p.blocks << " blocks";
   EXPECT_LT(p.stopped_nodes, result.nodes);
   // The waits are a part of the four threads' time.
   EXPECT_GT(p.cycles, 0u);
   EXPECT_LE(p.idle_cycles + p.wait_own_cycles + p.lock_cycles + p.copy_cycles, p.cycles);
+}
+
+TEST_F(ThreadsParallelSearch, ThreadsWaitingAtTheirSplitPointsHelpOnlyTheirOwnHelpers) {
+  // Small groups leave threads that split without work of their own, so
+  // waiting threads are often the idle ones.
+  const int side = SetRootPosition(kMiddlegame);
+  UseThreads(4);
+  shared->smpgroup = 2;
+  shared->smpmin = 0;
+  ResetSmpProfile();
+  const FixedDepthResult result = SearchToFixedDepth(side, Iterations(9, 7));
+  const SmpProfile p = ReadSmpProfile();
+  EXPECT_NE(result.best, 0u);
+  ASSERT_GT(p.splits, 0u);
+  EXPECT_GT(p.waiter_blocks, 0u) << "no waiting thread was ever given work";
+  EXPECT_EQ(p.unrelated_blocks, 0u);
+  for (int t = 0; t < kMaxThreads; ++t) EXPECT_EQ(split_wait[t].load(), nullptr) << t;
 }
 
 }  // namespace
