@@ -26,11 +26,40 @@ struct ProfileCounters {
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
   Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
   Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
-  Relaxed<uint64_t> depth_splits[8], depth_nodes[8];
+  Relaxed<uint64_t> depth_splits[8], depth_nodes[8];  // by DepthBucket
   Relaxed<uint64_t> wait_since[kMaxThreads];
   Relaxed<int32_t> wait_own[kMaxThreads];
 };
 ProfileCounters profile;
+
+// Each plain count of the profile: where it runs, and where a reading puts it.
+struct PlainCounter {
+  Relaxed<uint64_t> ProfileCounters::*running;
+  uint64_t SmpProfile::*read;
+};
+constexpr PlainCounter kPlainCounters[] = {
+    {&ProfileCounters::idle_cycles, &SmpProfile::idle_cycles},
+    {&ProfileCounters::wait_own_cycles, &SmpProfile::wait_own_cycles},
+    {&ProfileCounters::lock_cycles, &SmpProfile::lock_cycles},
+    {&ProfileCounters::copy_cycles, &SmpProfile::copy_cycles},
+    {&ProfileCounters::splits, &SmpProfile::splits},
+    {&ProfileCounters::root_splits, &SmpProfile::root_splits},
+    {&ProfileCounters::pv_splits, &SmpProfile::pv_splits},
+    {&ProfileCounters::pv_split_nodes, &SmpProfile::pv_split_nodes},
+    {&ProfileCounters::blocks, &SmpProfile::blocks},
+    {&ProfileCounters::moves, &SmpProfile::moves},
+    {&ProfileCounters::stale_alpha_moves, &SmpProfile::stale_alpha_moves},
+    {&ProfileCounters::stopped_nodes, &SmpProfile::stopped_nodes},
+    {&ProfileCounters::after_stop_nodes, &SmpProfile::after_stop_nodes},
+    {&ProfileCounters::empty_blocks, &SmpProfile::empty_blocks},
+    {&ProfileCounters::empty_splits, &SmpProfile::empty_splits},
+    {&ProfileCounters::waiter_blocks, &SmpProfile::waiter_blocks},
+    {&ProfileCounters::unrelated_blocks, &SmpProfile::unrelated_blocks},
+    {&ProfileCounters::late_returns, &SmpProfile::late_returns},
+    {&ProfileCounters::late_cycles, &SmpProfile::late_cycles},
+    {&ProfileCounters::handoff_cycles, &SmpProfile::handoff_cycles},
+};
+constexpr int kDepthBuckets = 8;
 
 // The part of a wait from `since` to `now` that lies after the last reset.
 uint64_t CountedPart(uint64_t since, uint64_t now) {
@@ -76,7 +105,6 @@ bool LiesBelow(const SearchRecord* record, const SearchRecord* point) {
   return false;
 }
 
-
 void MarkFree(SearchRecord* block) {
   block->in_use = 0;
   block->parent = NoParent();
@@ -115,22 +143,14 @@ int CountBlocksInUse() {
   return used;
 }
 
-}  // namespace
+inline int DepthBucket(int depth) { return std::clamp(depth / 4, 0, kDepthBuckets - 1); }
 
-namespace {
-inline int DepthBucket(int depth) { return std::clamp(depth / 4, 0, 7); }
 }  // namespace
 
 void ResetSmpProfile() {
   profile.reset_at = CycleCount();
-  for (Relaxed<uint64_t>* counter : {&profile.idle_cycles, &profile.wait_own_cycles, &profile.lock_cycles,
-                                     &profile.copy_cycles, &profile.splits, &profile.root_splits, &profile.pv_splits, &profile.pv_split_nodes, &profile.blocks,
-                                     &profile.moves, &profile.stale_alpha_moves, &profile.stopped_nodes,
-                                     &profile.after_stop_nodes, &profile.empty_blocks, &profile.empty_splits, &profile.waiter_blocks, &profile.unrelated_blocks,
-                                     &profile.late_returns, &profile.late_cycles, &profile.handoff_cycles}) {
-    *counter = 0;
-  }
-  for (int d = 0; d < 8; ++d) {
+  for (const PlainCounter& c : kPlainCounters) profile.*c.running = 0;
+  for (int d = 0; d < kDepthBuckets; ++d) {
     profile.depth_splits[d] = 0;
     profile.depth_nodes[d] = 0;
   }
@@ -140,31 +160,12 @@ SmpProfile ReadSmpProfile() {
   const uint64_t now = CycleCount();
   SmpProfile p;
   p.cycles = CountedPart(profile.reset_at, now) * static_cast<uint64_t>(ThreadCount());
-  p.idle_cycles = profile.idle_cycles;
-  p.wait_own_cycles = profile.wait_own_cycles;
+  for (const PlainCounter& c : kPlainCounters) p.*c.read = profile.*c.running;
   for (int t = 0; t < kMaxThreads; ++t) {
     const uint64_t since = profile.wait_since[t];
     if (since != 0) (profile.wait_own[t] ? p.wait_own_cycles : p.idle_cycles) += CountedPart(since, now);
   }
-  p.lock_cycles = profile.lock_cycles;
-  p.copy_cycles = profile.copy_cycles;
-  p.splits = profile.splits;
-  p.root_splits = profile.root_splits;
-  p.pv_splits = profile.pv_splits;
-  p.pv_split_nodes = profile.pv_split_nodes;
-  p.blocks = profile.blocks;
-  p.moves = profile.moves;
-  p.stale_alpha_moves = profile.stale_alpha_moves;
-  p.stopped_nodes = profile.stopped_nodes;
-  p.after_stop_nodes = profile.after_stop_nodes;
-  p.empty_blocks = profile.empty_blocks;
-  p.empty_splits = profile.empty_splits;
-  p.waiter_blocks = profile.waiter_blocks;
-  p.unrelated_blocks = profile.unrelated_blocks;
-  p.late_returns = profile.late_returns;
-  p.late_cycles = profile.late_cycles;
-  p.handoff_cycles = profile.handoff_cycles;
-  for (int d = 0; d < 8; ++d) {
+  for (int d = 0; d < kDepthBuckets; ++d) {
     p.depth_splits[d] = profile.depth_splits[d];
     p.depth_nodes[d] = profile.depth_nodes[d];
   }
@@ -173,27 +174,8 @@ SmpProfile ReadSmpProfile() {
 
 void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
   total->cycles += part.cycles;
-  total->idle_cycles += part.idle_cycles;
-  total->wait_own_cycles += part.wait_own_cycles;
-  total->lock_cycles += part.lock_cycles;
-  total->copy_cycles += part.copy_cycles;
-  total->splits += part.splits;
-  total->root_splits += part.root_splits;
-  total->pv_splits += part.pv_splits;
-  total->pv_split_nodes += part.pv_split_nodes;
-  total->blocks += part.blocks;
-  total->moves += part.moves;
-  total->stale_alpha_moves += part.stale_alpha_moves;
-  total->stopped_nodes += part.stopped_nodes;
-  total->after_stop_nodes += part.after_stop_nodes;
-  total->empty_blocks += part.empty_blocks;
-  total->empty_splits += part.empty_splits;
-  total->waiter_blocks += part.waiter_blocks;
-  total->unrelated_blocks += part.unrelated_blocks;
-  total->late_returns += part.late_returns;
-  total->late_cycles += part.late_cycles;
-  total->handoff_cycles += part.handoff_cycles;
-  for (int d = 0; d < 8; ++d) {
+  for (const PlainCounter& c : kPlainCounters) total->*c.read += part.*c.read;
+  for (int d = 0; d < kDepthBuckets; ++d) {
     total->depth_splits[d] += part.depth_splits[d];
     total->depth_nodes[d] += part.depth_nodes[d];
   }
