@@ -16,7 +16,7 @@
 //   parallel_bench [threads ...] [-r repeats] [-d plies] [-p positions] [-x command] [-v]
 //     threads     thread counts, default 1 2 4 8
 //     -r N        repeats, default 1
-//     -d N        search every position N plies less deep
+//     -d N        search every position N plies less deep (-d -2: two deeper)
 //     -p 2,6      only these positions (1 to 6)
 //     -x "cmd"    a command run before every search (may be given often),
 //                 for example -x "smpgroup 8" or -x "hash 64m"
@@ -144,7 +144,7 @@ Options ReadOptions(int argc, char** argv) {
     if (std::strcmp(word, "-r") == 0 && i + 1 < argc) {
       options.repeats = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(word, "-d") == 0 && i + 1 < argc) {
-      options.depth_cut = std::max(0, std::atoi(argv[++i]));
+      options.depth_cut = std::atoi(argv[++i]);
     } else if (std::strcmp(word, "-x") == 0 && i + 1 < argc) {
       options.commands.emplace_back(argv[++i]);
     } else if (std::strcmp(word, "-v") == 0) {
