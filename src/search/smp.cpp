@@ -24,7 +24,7 @@ namespace {
 struct ProfileCounters {
   Relaxed<uint64_t> reset_at;
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
-  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
+  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, raised_alpha_moves, raised_alpha_nodes, stopped_nodes;
   Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
   Relaxed<uint64_t> depth_splits[8], depth_nodes[8];  // by DepthBucket
   Relaxed<uint64_t> wait_since[kMaxThreads];
@@ -48,7 +48,8 @@ constexpr PlainCounter kPlainCounters[] = {
     {&ProfileCounters::pv_split_nodes, &SmpProfile::pv_split_nodes},
     {&ProfileCounters::blocks, &SmpProfile::blocks},
     {&ProfileCounters::moves, &SmpProfile::moves},
-    {&ProfileCounters::stale_alpha_moves, &SmpProfile::stale_alpha_moves},
+    {&ProfileCounters::raised_alpha_moves, &SmpProfile::raised_alpha_moves},
+    {&ProfileCounters::raised_alpha_nodes, &SmpProfile::raised_alpha_nodes},
     {&ProfileCounters::stopped_nodes, &SmpProfile::stopped_nodes},
     {&ProfileCounters::after_stop_nodes, &SmpProfile::after_stop_nodes},
     {&ProfileCounters::empty_blocks, &SmpProfile::empty_blocks},
@@ -181,9 +182,11 @@ void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
   }
 }
 
-void CountSplitMove(bool stale) {
+void CountSplitMove(bool raised, uint64_t nodes) {
   ++profile.moves;
-  if (stale) ++profile.stale_alpha_moves;
+  if (!raised) return;
+  ++profile.raised_alpha_moves;
+  profile.raised_alpha_nodes += nodes;
 }
 
 void SmpLock(SpinLockWord& word) {

@@ -48,7 +48,8 @@ struct SmpProfile {
   uint64_t pv_split_nodes = 0;   // nodes merged from the blocks of those
   uint64_t blocks = 0;           // blocks handed out
   uint64_t moves = 0;            // moves searched in blocks
-  uint64_t stale_alpha_moves = 0;  // of those, searched with a lower alpha than a sibling had found
+  uint64_t raised_alpha_moves = 0;  // of those, searched with alpha raised to a sibling's better value
+  uint64_t raised_alpha_nodes = 0;  // the nodes of those moves (their helpers' included)
   uint64_t stopped_nodes = 0;    // nodes of blocks a sibling's fail high stopped (their helpers' included)
   uint64_t after_stop_nodes = 0; // of those, searched after the stop was raised
   uint64_t empty_blocks = 0;     // blocks that got no move
@@ -67,9 +68,10 @@ void ResetSmpProfile();
 SmpProfile ReadSmpProfile();
 void AddSmpProfile(SmpProfile* total, const SmpProfile& part);
 
-// The block search's share of the counting: one move searched by a block,
-// with alpha below the best a sibling had found when `stale`.
-void CountSplitMove(bool stale);
+// The block search's share of the counting: one move searched by a block
+// in `nodes` nodes, with alpha raised to a sibling's better value when
+// `raised`.
+void CountSplitMove(bool raised, uint64_t nodes);
 
 // Takes a lock of the parallel search, counting the time it waits.
 void SmpLock(SpinLockWord& word);

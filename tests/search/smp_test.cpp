@@ -355,6 +355,49 @@ TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
   r->ply = 1;
 }
 
+// A block searches with the best value a sibling has already found, as the
+// node's own thread would: it must search exactly the tree of a block that
+// began with that alpha, and pass on only a value it found itself. Its own
+// alpha, below the sibling's, would let moves that beat only that alpha
+// through the null window to full-window re-searches, and pass their value.
+TEST_F(SplitBlocks, ABlockSearchesWithTheBestAlphaItsSiblingsFound) {
+  struct Outcome {
+    uint64_t nodes;
+    int split_value;
+    Move line_move;
+  };
+  // One block at the node with the window (alpha, 2000) after a sibling's
+  // best of `sibling_best`, from empty tables.
+  auto search = [&](int alpha, int sibling_best) {
+    WipeHashTables();
+    ClearTransTable();
+    SearchRecord* r = SplitNodeAtPly2(alpha, 2000, 1);
+    r->split_best = sibling_best;
+    const uint64_t before = r->node_count;
+    SearchSplitPoint(r->workers[0], 0);
+    const Outcome outcome{r->node_count - before, r->split_value, r->pv[2].pathl >= 2 ? r->pv[2].path[2] : 0};
+    r->ply = 1;
+    return outcome;
+  };
+  struct Case {
+    int sibling_best;
+    bool block_beats_it;  // only the capture of the queen can
+  };
+  const Case cases[] = {{1000, false}, {-1000, true}};
+  for (const Case& c : cases) {
+    const Outcome after_sibling = search(-2000, c.sibling_best);
+    const Outcome from_that_alpha = search(c.sibling_best, c.sibling_best);
+    EXPECT_GT(after_sibling.nodes, 0u);
+    EXPECT_EQ(after_sibling.nodes, from_that_alpha.nodes) << "sibling's best " << c.sibling_best;
+    EXPECT_EQ(after_sibling.split_value, c.block_beats_it ? from_that_alpha.split_value : -2000)
+        << "sibling's best " << c.sibling_best;
+    if (c.block_beats_it) {
+      EXPECT_GT(after_sibling.split_value, c.sibling_best);
+      EXPECT_EQ(CoordText(after_sibling.line_move), "d2d5");
+    }
+  }
+}
+
 TEST_F(SplitBlocks, AThreadWaitingAtItsSplitPointIsGivenOnlyWorkBelowIt) {
   SearchRecord* root = NodeAtPly3();
   shared->max_threads = 3;
