@@ -309,6 +309,47 @@ bool SplitHelpersAvailable(const SearchRecord* record) {
   return false;
 }
 
+int TakeSplitGroup(SearchRecord* record) {
+  const int threads = ThreadCount();
+  const int own = record->thread_id;
+  // The splitting thread joins first whenever the group has room for a
+  // helper beside it: it may help only below its own point while it waits,
+  // so a split that left it out (its number coming after the group's) kept
+  // it idle until its helpers split again.
+  const bool own_first = shared->smpgroup >= 2;
+  record->worker_count = 0;
+  for (SearchRecord*& worker : record->workers) worker = nullptr;
+  int taken = 0;
+  bool helper = false;
+  auto join = [&](int t) {
+    SearchRecord* block = AcquireSplitBlock(record, t);
+    if (block == nullptr) return;
+    if (t != own && split_wait[t] != nullptr) {
+      ++profile.waiter_blocks;
+      if (!LiesBelow(record, split_wait[t])) ++profile.unrelated_blocks;
+    }
+    record->workers[t] = block;
+    block->thread_id = t;
+    block->parent = record;
+    ++record->worker_count;
+    ++taken;
+    helper = helper || t != own;
+  };
+  if (own_first) join(own);
+  for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
+    if (t == own ? own_first : !ThreadMayJoinSplit(t, record)) continue;
+    join(t);
+  }
+  if (helper) return taken;
+  // The splitting thread alone is no split.
+  for (SearchRecord*& worker : record->workers) {
+    if (worker != nullptr) MarkFree(worker);
+    worker = nullptr;
+  }
+  record->worker_count = 0;
+  return 0;
+}
+
 int TrySplitSearch(SearchRecord* record) {
   // Split only when some ready thread is idle and the node is still wanted.
   SmpLock(shared->lock_smp);
@@ -324,27 +365,11 @@ int TrySplitSearch(SearchRecord* record) {
   // The splitting thread is available for its own split point.
   ++shared->smp_splits;
   shared->thread_work[own] = kNoWork;
-  record->worker_count = 0;
-  for (SearchRecord*& worker : record->workers) worker = nullptr;
-  int taken = 0;
-  for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
-    if (t != own && !ThreadMayJoinSplit(t, record)) continue;
-    SearchRecord* block = AcquireSplitBlock(record, t);
-    if (block == nullptr) continue;
-    if (t != own && split_wait[t] != nullptr) {
-      ++profile.waiter_blocks;
-      if (!LiesBelow(record, split_wait[t])) ++profile.unrelated_blocks;
-    }
-    record->workers[t] = block;
-    block->thread_id = t;
-    block->parent = record;
-    ++record->worker_count;
-    ++taken;
-  }
+  const int taken = TakeSplitGroup(record);
   record->split_value = record->value;
   record->split_best = record->value;
 
-  // No block could be taken: the node is searched alone.
+  // No helper could be given a block: the node is searched alone.
   if (taken == 0) {
     shared->thread_work[own] = record;
     SpinUnlock(shared->lock_smp);

@@ -112,6 +112,13 @@ bool SplitHelpersAvailable(const SearchRecord* record);
 // top level and while the thread searches. Changed under lock_smp.
 extern Relaxed<SearchRecord*> split_wait[kMaxThreads];
 
+// The blocks of a split at `record`, under lock_smp: at most smpgroup, the
+// splitting thread's own first (when smpgroup leaves room for a helper
+// beside it), then one for each thread that may join, lowest number first.
+// Each is linked to the record as its worker. The number taken, or 0 (and
+// none kept) when no thread but the splitting one got a block.
+int TakeSplitGroup(SearchRecord* record);
+
 // Offers the node of `record`, whose split fields are set, to idle threads.
 // 1 when it was split: every block has been merged back, the best merged
 // value is in split_value and its line in pv[ply]. 0 when no split happened.
