@@ -237,18 +237,18 @@ int main(int argc, char** argv) {
   std::printf("\nwhere the threads' time went (shares of all threads' search time)\n");
   std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  pv splits  pv nodes  raised alpha  raised nodes\n");
   for (size_t c = 0; c < counts; ++c) PrintProfile(options.threads[c], sums[c].profile, sums[c].nodes);
-  std::printf("\nthreads  moves/split  handoff us  after-stop  empty splits  empty blocks  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
+  std::printf("\nthreads  moves/split  handoff us  after-stop  empty splits  empty blocks  owner first  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
   for (size_t c = 0; c < counts; ++c) {
     const SmpProfile& p = sums[c].profile;
     const double cycles = static_cast<double>(p.cycles);
-    std::printf("%7d  %11.2f  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
+    std::printf("%7d  %11.2f  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %11" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
                 p.splits > 0 ? static_cast<double>(p.moves) / static_cast<double>(p.splits) : 0.0,
                 p.blocks > 0 && sums[c].seconds > 0
                     ? static_cast<double>(p.handoff_cycles) / static_cast<double>(p.blocks) /
                           (cycles / options.threads[c] / sums[c].seconds / 1e6)
                     : 0.0,
                 sums[c].nodes > 0 ? 100.0 * static_cast<double>(p.after_stop_nodes) / static_cast<double>(sums[c].nodes) : 0.0,
-                p.empty_splits, p.empty_blocks, p.waiter_blocks, p.unrelated_blocks, p.late_returns, cycles > 0 ? 100.0 * static_cast<double>(p.late_cycles) / cycles : 0.0);
+                p.empty_splits, p.empty_blocks, p.owner_first, p.waiter_blocks, p.unrelated_blocks, p.late_returns, cycles > 0 ? 100.0 * static_cast<double>(p.late_cycles) / cycles : 0.0);
     for (int d = 0; d < 8; ++d) {
       std::printf(" %" PRIu64 "(%.0f%%)", p.depth_splits[d],
                   sums[c].nodes > 0 ? 100.0 * static_cast<double>(p.depth_nodes[d]) / static_cast<double>(sums[c].nodes) : 0.0);
@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
               "stopped nodes: searched in blocks a sibling's fail high stopped, of all nodes; pv splits:\n"
               "below the root with an open window, and the share of all nodes their blocks searched;\n"
               "raised alpha: moves a block searched with alpha raised to a sibling's better value, and\n"
-              "the share of all nodes they took.\n");
+              "the share of all nodes they took; owner first: splits whose own thread joined first,\n"
+              "where taking the threads in number order would have filled the group without it.\n");
   return 0;
 }

@@ -25,7 +25,7 @@ struct ProfileCounters {
   Relaxed<uint64_t> reset_at;
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
   Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, raised_alpha_moves, raised_alpha_nodes, stopped_nodes;
-  Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
+  Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, owner_first, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
   Relaxed<uint64_t> depth_splits[8], depth_nodes[8];  // by DepthBucket
   Relaxed<uint64_t> wait_since[kMaxThreads];
   Relaxed<int32_t> wait_own[kMaxThreads];
@@ -54,6 +54,7 @@ constexpr PlainCounter kPlainCounters[] = {
     {&ProfileCounters::after_stop_nodes, &SmpProfile::after_stop_nodes},
     {&ProfileCounters::empty_blocks, &SmpProfile::empty_blocks},
     {&ProfileCounters::empty_splits, &SmpProfile::empty_splits},
+    {&ProfileCounters::owner_first, &SmpProfile::owner_first},
     {&ProfileCounters::waiter_blocks, &SmpProfile::waiter_blocks},
     {&ProfileCounters::unrelated_blocks, &SmpProfile::unrelated_blocks},
     {&ProfileCounters::late_returns, &SmpProfile::late_returns},
@@ -335,12 +336,19 @@ int TakeSplitGroup(SearchRecord* record) {
     ++taken;
     helper = helper || t != own;
   };
+  // For the profile: whether taking blocks in thread order alone would have
+  // filled the group before the splitting thread's number.
+  int below_own = 0;
+  for (int t = 0; t < own; ++t) below_own += ThreadMayJoinSplit(t, record) ? 1 : 0;
   if (own_first) join(own);
   for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
     if (t == own ? own_first : !ThreadMayJoinSplit(t, record)) continue;
     join(t);
   }
-  if (helper) return taken;
+  if (helper) {
+    if (own_first && below_own >= shared->smpgroup) ++profile.owner_first;
+    return taken;
+  }
   // The splitting thread alone is no split.
   for (SearchRecord*& worker : record->workers) {
     if (worker != nullptr) MarkFree(worker);

@@ -54,6 +54,7 @@ struct SmpProfile {
   uint64_t after_stop_nodes = 0; // of those, searched after the stop was raised
   uint64_t empty_blocks = 0;     // blocks that got no move
   uint64_t empty_splits = 0;     // split points none of whose blocks got a move
+  uint64_t owner_first = 0;      // splits whose own thread came after a full group of idle ones
   uint64_t waiter_blocks = 0;    // blocks handed to a thread waiting for its own split point
   uint64_t unrelated_blocks = 0; // of those, for a split that does not lie below the point it waits for
   uint64_t late_returns = 0;     // split points finished while their owner searched elsewhere
