@@ -10,6 +10,7 @@ worst first, tab-separated:
 
   loss  before  after  phase  file:game  ply  colour  opponent  played  best  said  FEN
 
+"file:game" names the PGN file as given and the game's place in it;
 "played" is the move made (SAN, then from-to as the referee writes moves),
 "best" the referee's best move in the position before, "said" the comment
 the game file holds after the move (the match runner writes the mover's
@@ -127,7 +128,7 @@ def games_of(pgn, node, chess_js):
         if "error" in g:
             print("judge_moves.py: %s game %d left out: %s" % (pgn, g["index"], g["error"]), file=sys.stderr)
             continue
-        g["file"] = os.path.basename(pgn)
+        g["file"] = pgn  # as given: match folders often all hold a "games.pgn"
         games.append(g)
     return games
 

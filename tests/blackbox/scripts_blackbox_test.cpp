@@ -179,9 +179,10 @@ TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove
   dir.Write("referee", "#!/bin/sh\nexec python3 '" + (fixture / "referee.py").string() + "' '" +
                            (fixture / "scores.tsv").string() + "'\n");
   fs::permissions(dir.File("referee"), fs::perms::owner_all);
-  const std::string script = "python3 '" + ScriptPath("judge_moves.py") + "' --player tolvar --referee '" +
-                             dir.File("referee") + "' ";
-  const std::string games = " '" + (fixture / "games.pgn").string() + "'";
+  // Run from the fixture's folder, so the games are named "games.pgn" as given.
+  const std::string script = "cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") +
+                             "' --player tolvar --referee '" + dir.File("referee") + "' ";
+  const std::string games = " games.pgn";
 
   ASSERT_EQ(std::system((script + games + " > '" + dir.File("all") + "' 2> '" + dir.File("err") + "'").c_str()), 0)
       << dir.Read("err");
@@ -209,12 +210,15 @@ TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove
   EXPECT_EQ(all.find("games.pgn:3"), std::string::npos) << all;
   EXPECT_NE(dir.Read("err").find("games.pgn game 5 left out"), std::string::npos) << dir.Read("err");
 
-  const std::string filtered = script + "--max-before 300 --min-loss 150 --phase middlegame,endgame" + games;
+  // Named by another path, the file keeps that name, so match folders that
+  // all hold a "games.pgn" stay apart.
+  const std::string filtered =
+      script + "--max-before 300 --min-loss 150 --phase middlegame,endgame ../judge_moves/games.pgn";
   ASSERT_EQ(std::system((filtered + " > '" + dir.File("worst") + "' 2>&1").c_str()), 0) << dir.Read("worst");
   const std::string worst = dir.Read("worst");
   EXPECT_NE(worst.find("9 moves of tolvar judged at depth 11, 2 listed\n"), std::string::npos) << worst;
-  EXPECT_NE(worst.find("\n350\t-250\t-600\tendgame\t"), std::string::npos) << worst;
-  EXPECT_NE(worst.find("\n240\t-60\t-300\tendgame\t"), std::string::npos) << worst;
+  EXPECT_NE(worst.find("\n350\t-250\t-600\tendgame\t../judge_moves/games.pgn:4\t66\t"), std::string::npos) << worst;
+  EXPECT_NE(worst.find("\n240\t-60\t-300\tendgame\t../judge_moves/games.pgn:4\t62\t"), std::string::npos) << worst;
 
   const struct {
     std::string arguments;
@@ -222,7 +226,8 @@ TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove
   } failures[] = {
       {script + "'" + dir.File("none.pgn") + "'", "no such PGN file: "},
       {script + "--phase middle" + games, "unknown phase in --phase middle"},
-      {"python3 '" + ScriptPath("judge_moves.py") + "' --player tolvar --referee '" + dir.File("nothing") + "'" + games,
+      {"cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") + "' --player tolvar --referee '" +
+           dir.File("nothing") + "'" + games,
        "cannot run"},
   };
   for (const auto& failure : failures) {
