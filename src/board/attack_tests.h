@@ -16,17 +16,21 @@ inline constexpr int32_t exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900}
 // 1 when a man of `side` attacks `square`, else 0. Cheapest tests first; it
 // returns at the first attacker found. A slider lookup through the
 // occupancy is made only when a slider of the side stands on one of the
-// square's lines at all.
+// square's lines at all (one branch for both kinds of line in the usual
+// case of none).
 inline int IsSquareAttackedBy(const SearchRecord* record, int square, int side) {
   const PositionRecord& pos = record->pos;
   const Bitboard* men = pos.bitboards[side];
   if (pawn_attacks[side ^ 1][square] & men[kPawn]) return 1;
   if (knight_attacks[square] & men[kKnight]) return 1;
-  const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
-  const Bitboard diagonal = pos.bishops_queens & men[0];
-  if ((BishopRays(square) & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
-  const Bitboard straight = pos.rooks_queens & men[0];
-  if ((RookRays(square) & straight) && (RookAttacks(square, occupied) & straight)) return 1;
+  const SliderRays& rays = slider_rays[square];
+  const Bitboard diagonal = rays.bishop & pos.bishops_queens & men[0];
+  const Bitboard straight = rays.rook & pos.rooks_queens & men[0];
+  if (diagonal | straight) {
+    const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
+    if (diagonal && (BishopAttacks(square, occupied) & diagonal)) return 1;
+    if (straight && (RookAttacks(square, occupied) & straight)) return 1;
+  }
   if (king_attacks[square] & men[kKing]) return 1;
   return 0;
 }

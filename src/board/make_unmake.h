@@ -4,6 +4,7 @@
 // through ApplyMove / RetractMove in apply.h, which are these same templates.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -102,21 +103,37 @@ static_assert(kRepetitionKeysKept >= 34 + 50 && kRepetitionKeysKept < kRepetitio
 // The status word's byte order above is that of a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
 
+// The castling right (1 king side, 2 queen side) that belongs to each rook
+// home square of each side, 0 on every other square.
+constexpr std::array<std::array<int8_t, 64>, 2> kRookHomeRight = [] {
+  std::array<std::array<int8_t, 64>, 2> rights{};
+  for (int side = 0; side < 2; side++) {
+    rights[side][kRookHome[side][0]] = 1;
+    rights[side][kRookHome[side][1]] = 2;
+  }
+  return rights;
+}();
+
+// All ones when `condition` holds, else 0.
+inline constexpr uint64_t MaskIf(bool condition) { return -static_cast<uint64_t>(condition); }
+
+// Drops the rights in `lost` (a subset of the side's held rights, bits 1
+// and 2) from the status and their keys from `key`, without a branch.
+template <int S>
+inline uint32_t DropRights(uint32_t status, int lost, uint64_t& key) {
+  key ^= (castle_keys[S][0] & MaskIf(lost & 1)) ^ (castle_keys[S][1] & MaskIf(lost & 2));
+  return status ^ static_cast<uint32_t>(lost) << kCastleShift[S];
+}
+
 // A move from or onto a rook home square of side `S` (a rook leaving it, or
 // taken there): while the side holds rights, the right that belongs to that
-// square goes, with its key (the queen side is tested first).
+// square goes, with its key. Worked out without a branch: whether the right
+// is still held is as hard to foresee as it is cheap to compute.
 template <int S>
 inline uint32_t DropRookRight(uint32_t status, int square, uint64_t& key) {
-  int castle = CastleOf(status, S);
-  if (castle <= 0) return status;
-  if (square == kRookHome[S][1] && (castle & 2)) {
-    castle &= ~2;
-    key ^= castle_keys[S][1];
-  } else if (square == kRookHome[S][0] && (castle & 1)) {
-    castle &= ~1;
-    key ^= castle_keys[S][0];
-  }
-  return WithCastle(status, S, castle);
+  const int castle = CastleOf(status, S);
+  const int lost = castle & kRookHomeRight[S][square] & static_cast<int>(MaskIf(castle > 0));
+  return DropRights<S>(status, lost, key);
 }
 
 // A king move of `Side`: while the side holds rights, it loses them all,
@@ -126,8 +143,7 @@ template <int Side>
 inline uint32_t KingMoveRights(PositionRecord& pos, int ply, int from, int to, uint32_t status, uint64_t& key) {
   int castle = CastleOf(status, Side);
   if (castle <= 0) return status;
-  if (castle & 2) key ^= castle_keys[Side][1];
-  if (castle & 1) key ^= castle_keys[Side][0];
+  status = DropRights<Side>(status, castle, key);
   if (to - from == 2 || from - to == 2) {
     castle = -ply;
     const bool king_side = to > from;

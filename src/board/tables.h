@@ -113,10 +113,36 @@ inline Bitboard RookAttacks(int square, Bitboard occupied) {
   return magic.attacks[((occupied & magic.mask) * magic.multiplier) >> magic.shift];
 }
 
-// The squares a bishop / a rook on `square` attacks on an empty board: the
-// slice's entry for no blockers.
-inline Bitboard BishopRays(int square) { return bishop_magic[square].attacks[0]; }
-inline Bitboard RookRays(int square) { return rook_magic[square].attacks[0]; }
+// The squares a bishop and a rook on each square attack on an empty board,
+// side by side and known at compile time, so that the attack test looks at
+// both lines of a square with one read instead of two chained ones.
+struct SliderRays {
+  Bitboard bishop;
+  Bitboard rook;
+};
+
+constexpr Bitboard EmptyBoardLine(int square, int rank_step, int file_step) {
+  Bitboard line = 0;
+  for (int rank = (square >> 3) + rank_step, file = (square & 7) + file_step;
+       rank >= 0 && rank < 8 && file >= 0 && file < 8; rank += rank_step, file += file_step) {
+    line |= Bitboard{1} << (rank * 8 + file);
+  }
+  return line;
+}
+
+inline constexpr std::array<SliderRays, 64> slider_rays = [] {
+  std::array<SliderRays, 64> rays{};
+  for (int q = 0; q < 64; q++) {
+    rays[q].bishop = EmptyBoardLine(q, 1, 1) | EmptyBoardLine(q, 1, -1) | EmptyBoardLine(q, -1, 1) |
+                     EmptyBoardLine(q, -1, -1);
+    rays[q].rook = EmptyBoardLine(q, 1, 0) | EmptyBoardLine(q, -1, 0) | EmptyBoardLine(q, 0, 1) |
+                   EmptyBoardLine(q, 0, -1);
+  }
+  return rays;
+}();
+
+inline Bitboard BishopRays(int square) { return slider_rays[square].bishop; }
+inline Bitboard RookRays(int square) { return slider_rays[square].rook; }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
