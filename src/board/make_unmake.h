@@ -31,6 +31,9 @@ inline constexpr int8_t Code(int side, int type) {
 // square of the pawn taken): one rank behind `to` from the mover's view.
 inline constexpr int SquareBehind(int side, int to) { return side ? to - 8 : to + 8; }
 
+// A pawn's single step by side: to - from.
+constexpr int kPawnPush[2] = {-8, 8};
+
 // Non-pawn material units of a type: piece_units without the pawn's 1, so
 // captures and promotions update piece_count[side][0] without a branch.
 constexpr int8_t kNonPawnUnits[7] = {0, 0, 3, 3, 5, 9, 99};
@@ -197,7 +200,10 @@ struct ApplyKind {
     // The next ply's status. The old en-passant target lasts one ply. A pawn
     // move or a capture starts the fifty-move count again; otherwise it stops
     // at 255 instead of wrapping to 0, which would undo a reached draw.
-    uint32_t status = StatusWord(record->ply_status[ply]);
+    // This ply's status and, one entry on, the next ply's, through one
+    // pointer.
+    PlyStatus* const statuses = record->ply_status + ply;
+    uint32_t status = StatusWord(statuses[0]);
     key ^= ep_keys[status & kEpByte];
     status &= ~kEpByte;
     if constexpr (Piece == kPawn || Capture) {
@@ -220,10 +226,15 @@ struct ApplyKind {
     if constexpr (Piece == kPawn) {
       pawn_key ^= keys[from] ^ keys[to];
       const int promotion = Promote(move);
-      if (Capture && Captured(move) == kPawn && pos.board[to] == 0) {
-        taken_on = SquareBehind(Side, to);
+      if constexpr (Capture) {
+        // En passant takes a pawn behind the empty `to`. Chosen without a
+        // branch: for any other capture the square cleared is `to`, which
+        // gets the mover's code at the end.
+        const bool en_passant = Captured(move) == kPawn && pos.board[to] == 0;
+        taken_on = en_passant ? SquareBehind(Side, to) : to;
         pos.board[taken_on] = 0;
-      } else if (promotion) {
+      }
+      if (promotion) {
         // The pawn that now stands on `to` becomes the promoted man.
         own[kPawn] ^= to_bit;
         own[promotion] ^= to_bit;
@@ -236,11 +247,11 @@ struct ApplyKind {
         code_on_to = Code(Side, promotion);
         pos.rooks_queens = SliderSetAfter<kRooksQueensTypes>(pos.rooks_queens, to_bit, promotion, to);
         pos.bishops_queens = SliderSetAfter<kBishopsQueensTypes>(pos.bishops_queens, to_bit, promotion, to);
-      } else if (Capture) {
+      } else if constexpr (Capture) {
         // A slider taken on `to` leaves its sets.
         pos.rooks_queens &= ~to_bit;
         pos.bishops_queens &= ~to_bit;
-      } else if (to - from == 16 || from - to == 16) {
+      } else if (to - from == 2 * kPawnPush[Side]) {
         // A double step sets a target only when an enemy pawn could use it.
         const Bitboard beside = ((to_bit << 1) & ~kFileA) | ((to_bit >> 1) & ~kFileH);
         if (beside & pos.bitboards[kOpp][kPawn]) {
@@ -281,12 +292,12 @@ struct ApplyKind {
       pos.material_evaluation -= piece_values[kOpp][captured];
       pos.piece_count[kOpp][captured]--;
       pos.piece_count[kOpp][0] -= kNonPawnUnits[captured];
-      if (captured == kPawn) pawn_key ^= piece_keys[kOpp][kPawn][taken_on];
+      pawn_key ^= piece_keys[kOpp][kPawn][taken_on] & MaskIf(captured == kPawn);
       if (captured == kRook && (to_bit & kRookHomes)) status = DropRookRight<kOpp>(status, to, key);
     }
 
     pos.board[to] = code_on_to;
-    record->ply_status[ply + 1] = std::bit_cast<PlyStatus>(status);
+    statuses[1] = std::bit_cast<PlyStatus>(status);
     pos.hash_key = key;
     // Only pawn moves and captures can change the pawn key.
     if constexpr (Piece == kPawn || Capture) pos.pawn_hash_key = pawn_key;
@@ -320,10 +331,11 @@ struct RetractKind {
 
     if constexpr (Piece == kPawn) {
       const int promotion = Promote(move);
-      if (Capture && Captured(move) == kPawn && record->ply_status[ply].ep_square == to) {
-        taken_on = SquareBehind(Side, to);
-        own[kPawn] ^= from_to;
-      } else if (promotion) {
+      if constexpr (Capture) {
+        const bool en_passant = Captured(move) == kPawn && record->ply_status[ply].ep_square == to;
+        taken_on = en_passant ? SquareBehind(Side, to) : to;
+      }
+      if (promotion) {
         own[kPawn] ^= from_bit;
         own[promotion] ^= to_bit;
         pos.material_evaluation += piece_values[Side][kPawn] - piece_values[Side][promotion];

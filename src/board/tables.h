@@ -113,36 +113,21 @@ inline Bitboard RookAttacks(int square, Bitboard occupied) {
   return magic.attacks[((occupied & magic.mask) * magic.multiplier) >> magic.shift];
 }
 
-// The squares a bishop and a rook on each square attack on an empty board,
-// side by side and known at compile time, so that the attack test looks at
-// both lines of a square with one read instead of two chained ones.
-struct SliderRays {
-  Bitboard bishop;
-  Bitboard rook;
+// Everything the attack test reads about a square, in one 64-byte line:
+// where a pawn of each side, a knight or a king attacks it from
+// (pawn_from[side] = pawn_attacks[side ^ 1][q]), and the squares a bishop
+// and a rook on it attack on an empty board. Built by BuildAttackTables.
+struct alignas(64) SquareAttackLines {
+  Bitboard pawn_from[2];
+  Bitboard knight;
+  Bitboard king;
+  Bitboard bishop_rays;
+  Bitboard rook_rays;
 };
+extern SquareAttackLines square_attack_lines[64];
 
-constexpr Bitboard EmptyBoardLine(int square, int rank_step, int file_step) {
-  Bitboard line = 0;
-  for (int rank = (square >> 3) + rank_step, file = (square & 7) + file_step;
-       rank >= 0 && rank < 8 && file >= 0 && file < 8; rank += rank_step, file += file_step) {
-    line |= Bitboard{1} << (rank * 8 + file);
-  }
-  return line;
-}
-
-inline constexpr std::array<SliderRays, 64> slider_rays = [] {
-  std::array<SliderRays, 64> rays{};
-  for (int q = 0; q < 64; q++) {
-    rays[q].bishop = EmptyBoardLine(q, 1, 1) | EmptyBoardLine(q, 1, -1) | EmptyBoardLine(q, -1, 1) |
-                     EmptyBoardLine(q, -1, -1);
-    rays[q].rook = EmptyBoardLine(q, 1, 0) | EmptyBoardLine(q, -1, 0) | EmptyBoardLine(q, 0, 1) |
-                   EmptyBoardLine(q, 0, -1);
-  }
-  return rays;
-}();
-
-inline Bitboard BishopRays(int square) { return slider_rays[square].bishop; }
-inline Bitboard RookRays(int square) { return slider_rays[square].rook; }
+inline Bitboard BishopRays(int square) { return square_attack_lines[square].bishop_rays; }
+inline Bitboard RookRays(int square) { return square_attack_lines[square].rook_rays; }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
