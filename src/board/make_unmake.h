@@ -120,8 +120,8 @@ constexpr std::array<std::array<int8_t, 64>, 2> kRookHomeRight = [] {
 // All ones when `condition` holds, else 0.
 inline constexpr uint64_t MaskIf(bool condition) { return -static_cast<uint64_t>(condition); }
 
-// Drops the rights in `lost` (a subset of the side's held rights, bits 1
-// and 2) from the status and their keys from `key`, without a branch.
+// Drops the rights in `lost` (some of the side's held rights: 1 king side,
+// 2 queen side) from the status and their keys from `key`, without a branch.
 template <int S>
 inline uint32_t DropRights(uint32_t status, int lost, uint64_t& key) {
   key ^= (castle_keys[S][0] & MaskIf(lost & 1)) ^ (castle_keys[S][1] & MaskIf(lost & 2));
@@ -197,11 +197,10 @@ struct ApplyKind {
     record->saved_hash_key[ply] = key;
     record->saved_pawn_hash_key[ply] = pawn_key;
 
-    // The next ply's status. The old en-passant target lasts one ply. A pawn
-    // move or a capture starts the fifty-move count again; otherwise it stops
-    // at 255 instead of wrapping to 0, which would undo a reached draw.
-    // This ply's status and, one entry on, the next ply's, through one
-    // pointer.
+    // The next ply's status, reached with this ply's through one pointer.
+    // The old en-passant target lasts one ply. A pawn move or a capture
+    // starts the fifty-move count again; otherwise it stops at 255 instead of
+    // wrapping to 0, which would undo a reached draw.
     PlyStatus* const statuses = record->ply_status + ply;
     uint32_t status = StatusWord(statuses[0]);
     key ^= ep_keys[status & kEpByte];

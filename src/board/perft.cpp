@@ -32,11 +32,10 @@ struct LeafMove {
   }
 };
 
-// The last ply, in a function of its own so that the loop keeps what it
-// needs in registers instead of sharing them with the walk above it; each
-// move's kind is picked once for its make, test and unmake. Counted
-// locally, since the calls in the loop keep a global from staying in a
-// register.
+// The last ply, in a function of its own so that its loop does not share
+// registers with the walk above it; each move's kind is picked once for its
+// make, test and unmake. Counted locally: the barriers would have a global
+// counter stored and loaded again around every move.
 template <int Side>
 [[gnu::noinline]] uint64_t CountLeafMoves(SearchRecord* record, int ply, const Move* first, const Move* end) {
   uint64_t leaves = 0;
