@@ -13,21 +13,22 @@
 // Values of the exchange evaluator and of capture ordering, by PieceType.
 inline constexpr int32_t exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
 
-// 1 when a man of `side` attacks `square`, else 0. Cheapest tests first; it
-// returns at the first attacker found. A slider lookup through the
-// occupancy is made only when a slider of the side stands on one of the
-// square's lines at all.
+// 1 when a man of `side` attacks `square`, else 0. The leapers first, in
+// one test (their sets sit beside each other in the square's line), then
+// the sliders: a lookup through the occupancy is made only when a slider of
+// the side stands on one of the square's empty-board lines at all.
 inline int IsSquareAttackedBy(const SearchRecord* record, int square, int side) {
   const PositionRecord& pos = record->pos;
   const Bitboard* men = pos.bitboards[side];
-  if (pawn_attacks[side ^ 1][square] & men[kPawn]) return 1;
-  if (knight_attacks[square] & men[kKnight]) return 1;
-  const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
-  const Bitboard diagonal = pos.bishops_queens & men[0];
-  if ((BishopRays(square) & diagonal) && (BishopAttacks(square, occupied) & diagonal)) return 1;
-  const Bitboard straight = pos.rooks_queens & men[0];
-  if ((RookRays(square) & straight) && (RookAttacks(square, occupied) & straight)) return 1;
-  if (king_attacks[square] & men[kKing]) return 1;
+  const SquareAttackLines& lines = square_attack_lines[square];
+  if ((lines.pawn_from[side] & men[kPawn]) | (lines.knight & men[kKnight]) | (lines.king & men[kKing])) return 1;
+  const Bitboard diagonal = lines.bishop_rays & pos.bishops_queens & men[0];
+  const Bitboard straight = lines.rook_rays & pos.rooks_queens & men[0];
+  if (diagonal | straight) {
+    const Bitboard occupied = pos.bitboards[kBlack][0] | pos.bitboards[kWhite][0];
+    if (diagonal && (BishopAttacks(square, occupied) & diagonal)) return 1;
+    if (straight && (RookAttacks(square, occupied) & straight)) return 1;
+  }
   return 0;
 }
 

@@ -18,6 +18,31 @@ namespace {
 // part of every leaf move undone. The count is meant to time whole moves.
 inline void WholeMoveBarrier() { asm volatile("" ::: "memory"); }
 
+// One leaf move of a known kind: made, its own king tested, taken back;
+// 1 when the move was legal. The barriers keep all of it.
+template <int Side, int Piece, bool Capture>
+struct LeafMove {
+  [[gnu::always_inline]] static int Run(Move move, SearchRecord* record, int ply) {
+    make_unmake::ApplyKind<Side, Piece, Capture>::Run(move, record, ply);
+    WholeMoveBarrier();
+    const int legal = !IsSquareAttackedBy(record, record->pos.king_square[Side], Side ^ 1);
+    WholeMoveBarrier();
+    make_unmake::RetractKind<Side, Piece, Capture>::Run(move, record, ply);
+    return legal;
+  }
+};
+
+// The last ply, in a function of its own so that its loop does not share
+// registers with the walk above it; each move's kind is picked once for its
+// make, test and unmake. Counted locally: the barriers would have a global
+// counter stored and loaded again around every move.
+template <int Side>
+[[gnu::noinline]] uint64_t CountLeafMoves(SearchRecord* record, int ply, const Move* first, const Move* end) {
+  uint64_t leaves = 0;
+  for (const Move* m = first; m < end; m++) leaves += make_unmake::ForKind<Side, LeafMove>(*m, record, ply);
+  return leaves;
+}
+
 // The walk itself, with the side to move as a template argument so that the
 // inlined make and unmake index the side's sets at fixed offsets; depth and
 // ply are known to fit.
@@ -41,18 +66,7 @@ void CountBelow(SearchRecord* record, int ply, int depth) {
   record->move_list_end[ply] = end;
 
   if (depth == 1) {
-    // Counted locally: the calls in the loop keep a global from staying in
-    // a register.
-    uint64_t leaves = 0;
-    for (const Move* m = first; m < end; m++) {
-      const Move move = *m;
-      make_unmake::ApplyMoveFor<Side>(record, ply, move);
-      WholeMoveBarrier();
-      leaves += !IsSquareAttackedBy(record, record->pos.king_square[Side], kOpp);
-      WholeMoveBarrier();
-      make_unmake::RetractMoveFor<Side>(record, ply, move);
-    }
-    leaf_count += leaves;
+    leaf_count += CountLeafMoves<Side>(record, ply, first, end);
     return;
   }
   for (const Move* m = first; m < end; m++) {

@@ -17,6 +17,7 @@ Bitboard trapped_rook_mask[2][2][3];
 Bitboard pawn_attacks[2][64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
+SquareAttackLines square_attack_lines[64];
 Bitboard ray_mask[kRayCount][65];
 Bitboard between_mask[64][64];
 int8_t square_direction[64][64];
@@ -215,5 +216,9 @@ void BuildAttackTables() {
     ray_mask[k][64] = 0;
   }
   for (int q = 0; q < 64; q++) king_attacks[q] = Targets(q, kKing, 8);
+  for (int q = 0; q < 64; q++) {
+    square_attack_lines[q] = {{pawn_attacks[kWhite][q], pawn_attacks[kBlack][q]}, knight_attacks[q], king_attacks[q],
+                              BishopRayAttacks(q, 0), RookRayAttacks(q, 0)};
+  }
   BuildBetweenAndDirections();
 }

@@ -113,10 +113,21 @@ inline Bitboard RookAttacks(int square, Bitboard occupied) {
   return magic.attacks[((occupied & magic.mask) * magic.multiplier) >> magic.shift];
 }
 
-// The squares a bishop / a rook on `square` attacks on an empty board: the
-// slice's entry for no blockers.
-inline Bitboard BishopRays(int square) { return bishop_magic[square].attacks[0]; }
-inline Bitboard RookRays(int square) { return rook_magic[square].attacks[0]; }
+// Everything the attack test reads about a square, in one 64-byte line:
+// where a pawn of each side, a knight or a king attacks it from
+// (pawn_from[side] = pawn_attacks[side ^ 1][q]), and the squares a bishop
+// and a rook on it attack on an empty board. Built by BuildAttackTables.
+struct alignas(64) SquareAttackLines {
+  Bitboard pawn_from[2];
+  Bitboard knight;
+  Bitboard king;
+  Bitboard bishop_rays;
+  Bitboard rook_rays;
+};
+extern SquareAttackLines square_attack_lines[64];
+
+inline Bitboard BishopRays(int square) { return square_attack_lines[square].bishop_rays; }
+inline Bitboard RookRays(int square) { return square_attack_lines[square].rook_rays; }
 
 inline Bitboard QueenAttacks(int square, Bitboard occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);

@@ -75,7 +75,17 @@ TEST_F(BoardTables, MagicLookupsEqualRayAttacksForEveryMaskSubset) {
     // The empty-board lines the attack test looks at before a lookup.
     ASSERT_EQ(BishopRays(q), BishopRayAttacks(q, 0)) << "square " << q;
     ASSERT_EQ(RookRays(q), RookRayAttacks(q, 0)) << "square " << q;
+    // Its leaper sets: a pawn of a side attacks q from the squares that a
+    // pawn of the other colour on q would attack.
+    const SquareAttackLines& lines = square_attack_lines[q];
+    ASSERT_EQ(lines.pawn_from[kWhite], pawn_attacks[kBlack][q]) << "square " << q;
+    ASSERT_EQ(lines.pawn_from[kBlack], pawn_attacks[kWhite][q]) << "square " << q;
+    ASSERT_EQ(lines.knight, knight_attacks[q]) << "square " << q;
+    ASSERT_EQ(lines.king, king_attacks[q]) << "square " << q;
   }
+  // e4 is attacked by White pawns from d3 and f3, by Black ones from d5 and f5.
+  EXPECT_EQ(square_attack_lines[Sq("e4")].pawn_from[kWhite], Set({"d3", "f3"}));
+  EXPECT_EQ(square_attack_lines[Sq("e4")].pawn_from[kBlack], Set({"d5", "f5"}));
 }
 
 TEST_F(BoardTables, RayAttacksStopAtFirstBlockerAndNeverWrap) {
