@@ -583,10 +583,11 @@ int HelperIdleLoop(int t, SearchRecord* waiting) {
       // finish: nobody else does, and their subtrees may outlast the time.
       // It looks once every centisecond: counted in turns of the wait, which
       // turns into naps when it lasts, the node countdown would take a
-      // large part of a second.
+      // large part of a second. Once the search is stopped there is nothing
+      // left to look for, and a second time stop would be counted twice.
       int polled_at = ClockCentiseconds();
       for (SpinWait wait; waiting->worker_count != 0 && shared->thread_work[t] == kNoWork;) {
-        if (t == 0 && ClockCentiseconds() != polled_at) {
+        if (t == 0 && !shared->stop_now && ClockCentiseconds() != polled_at) {
           polled_at = ClockCentiseconds();
           shared->poll_countdown = 1;
           PollInputAndClock(waiting, waiting->ply);

@@ -112,6 +112,9 @@ TEST_F(ThreadsParallelSearch, ThreadZeroWaitingAtItsSplitPointStillStopsTheSearc
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!shared->stop_now && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     gave_up = !shared->stop_now;
+    // Finishing some centiseconds after the stop, as a busy machine may:
+    // thread 0 keeps waiting, and must not count the time stop again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     SpinLock(shared->lock_smp);
     waiting->worker_count = 0;
     SpinUnlock(shared->lock_smp);
