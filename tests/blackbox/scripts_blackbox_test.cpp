@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "blackbox_support.h"
@@ -159,6 +160,62 @@ TEST(ScriptsBlackBox, TimeUseRebuildsTheClocksOfAMatch) {
                               dir.File("said") + "' 2>&1";
   EXPECT_NE(std::system(missing.c_str()), 0);
   EXPECT_NE(dir.Read("said").find("none.pgn"), std::string::npos) << dir.Read("said");
+}
+
+// The tactics comparison drives Tolvar (xboard) and a stand-in UCI engine over
+// a two-position file: a back-rank mate that Tolvar finds, and a position
+// whose "best move" is a quiet king move where Tolvar takes a queen. The
+// stand-in shows a wrong line first and the best move 0.3 s later, so its time
+// to the solution is that of the line, not of its first output.
+TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+  BlackBoxDir dir;
+  dir.Write("two.epd",
+            "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id \"mate\";\n"
+            "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Kf1; id \"quiet\";\n");
+  dir.Write("fake_uci",
+            "#!/bin/sh\n"
+            "while read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    uci) echo 'id name fake'; echo uciok ;;\n"
+            "    isready) echo readyok ;;\n"
+            "    'position fen 6k1/'*) pos=mate ;;\n"
+            "    'position fen 4k3/'*) pos=quiet ;;\n"
+            "    go*) if [ \"$pos\" = mate ]; then echo 'info depth 1 score cp 0 pv a1a7'; echo 'bestmove a1a7';\n"
+            "         else echo 'info depth 1 score cp 0 pv d1d2'; sleep 0.3;\n"
+            "              echo 'info depth 2 score cp 0 pv e1f1 e8e7'; echo 'bestmove e1f1'; fi ;;\n"
+            "    quit) exit 0 ;;\n"
+            "  esac\n"
+            "done\n");
+  fs::permissions(dir.File("fake_uci"), fs::perms::owner_all);
+  const std::string command = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                              "' --binary '" TOLVAR_BINARY "' --time 0.3 --engine name=fake cmd='" +
+                              dir.File("fake_uci") + "' proto=uci two.epd > said 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string said = dir.Read("said");
+  if (said.find("no match runner at") != std::string::npos) GTEST_SKIP() << said;
+  ASSERT_EQ(status, 0) << said;
+  const char* expected[] = {
+      "two.epd        tolvar    solved   1 of   2",
+      "two.epd        fake      solved   1 of   2",
+      "Missed by tolvar and solved by another (1):\ntwo.epd        quiet   bm Kf1     tolvar Rxd5    solved by fake (",
+  };
+  for (const char* text : expected) EXPECT_NE(said.find(text), std::string::npos) << text << "\nin:\n" << said;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(said, found, std::regex("fake +quiet +bm Kf1 +played Kf1 +found +([0-9.]+) s")))
+      << said;
+  const double seconds = std::stod(found[1].str());
+  EXPECT_GE(seconds, 0.25) << said;
+  EXPECT_LT(seconds, 2.0) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("tolvar +mate +bm Ra8# +played Ra8# +found"))) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("fake +mate +bm Ra8# +played Ra7 +depth"))) << said;
+
+  // A best move that is not legal in its position stops the run before any search.
+  dir.Write("bad.epd", "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Qh5; id \"bad\";\n");
+  const std::string bad = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                          "' --binary '" TOLVAR_BINARY "' bad.epd > said 2>&1";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+  EXPECT_NE(dir.Read("said").find("bad.epd:1: best move \"Qh5\" is not legal"), std::string::npos) << dir.Read("said");
 }
 
 }  // namespace
