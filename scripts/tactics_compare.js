@@ -145,14 +145,18 @@ function lineFirstMove(proto, text, chess) {
   return null;
 }
 
+// Depth, nodes and score of a shown line; the score as the engine gives it
+// ("cp 35", "mate 3" for UCI, the bare number for xboard).
 function lineFigures(proto, text) {
   if (proto === 'uci') {
     const depth = /\bdepth\s+(\d+)/.exec(text);
     const nodes = /\bnodes\s+(\d+)/.exec(text);
-    return { depth: depth ? Number(depth[1]) : null, nodes: nodes ? Number(nodes[1]) : null };
+    const score = /\bscore\s+(cp|mate)\s+(-?\d+)/.exec(text);
+    return { depth: depth ? Number(depth[1]) : null, nodes: nodes ? Number(nodes[1]) : null,
+             score: score ? `${score[1]} ${score[2]}` : null };
   }
   const m = THINKING_RE.exec(text);
-  return m ? { depth: Number(m[1]), nodes: Number(m[4]) } : { depth: null, nodes: null };
+  return m ? { depth: Number(m[1]), nodes: Number(m[4]), score: m[2] } : { depth: null, nodes: null, score: null };
 }
 
 function startDef(def, debug, instance) {
@@ -185,7 +189,7 @@ async function runEngine(def, positions, movetimeMs, debug) {
       original(text, t);
     };
     const result = { engine: def.name, file: p.file, id: p.id, best: p.bmText, played: null, solved: false,
-                     seconds: null, depth: null, nodes: null };
+                     seconds: null, solutionNodes: null, depth: null, nodes: null, score: null };
     try {
       await engine.newGame({ startFen: p.fen, book: [], tc });
       const move = new Promise((resolve) => {
@@ -205,6 +209,8 @@ async function runEngine(def, positions, movetimeMs, debug) {
           let from = lines.length;
           while (from > 0 && sameMove(lines[from - 1].move, p.best)) --from;
           result.seconds = ((from < lines.length ? lines[from].t : ev.t) - started) / 1000;
+          // The engine's own node count at that line: a measure the machine's load leaves alone.
+          if (from < lines.length) result.solutionNodes = lines[from].nodes;
         }
       } else {
         result.played = ev.type;
@@ -214,6 +220,7 @@ async function runEngine(def, positions, movetimeMs, debug) {
       if (last) {
         result.depth = last.depth;
         result.nodes = last.nodes;
+        result.score = last.score;
       }
       if (def.proto === 'xboard') await engine.endGame('*', 'position done');
       else await engine.endGame();
@@ -245,7 +252,8 @@ function summarise(defs, files, results, seconds) {
     const s = [...xs].sort((a, b) => a - b);
     return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
   };
-  console.log(`\nSolved at ${seconds} s per position (time to the solution: mean and median over the solved ones)`);
+  console.log(`\nSolved at ${seconds} s per position (time to the solution, mean and median, and the engine's own`);
+  console.log('node count at the solution, median, over the positions each solved)');
   for (const file of files) {
     for (const def of defs) {
       const mine = results.filter((r) => r.engine === def.name && r.file === file);
@@ -253,8 +261,10 @@ function summarise(defs, files, results, seconds) {
       const times = solved.map((r) => r.seconds);
       const mean = times.length ? times.reduce((a, b) => a + b, 0) / times.length : null;
       const fmt = (x) => (x === null ? '-' : `${x.toFixed(2)} s`);
+      const nodes = median(solved.map((r) => r.solutionNodes).filter((n) => n !== null && n !== undefined));
       console.log(`${file.padEnd(14)} ${def.name.padEnd(9)} solved ${String(solved.length).padStart(3)} of ` +
-                  `${String(mine.length).padStart(3)}  mean ${fmt(mean)}  median ${fmt(median(times))}`);
+                  `${String(mine.length).padStart(3)}  mean ${fmt(mean)}  median ${fmt(median(times))}` +
+                  `  median nodes ${nodes === null ? '-' : Math.round(nodes)}`);
     }
   }
   const first = defs[0];

@@ -183,7 +183,7 @@ TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution
             "    'position fen 4k3/'*) pos=quiet ;;\n"
             "    go*) if [ \"$pos\" = mate ]; then echo 'info depth 1 score cp 0 pv a1a7'; echo 'bestmove a1a7';\n"
             "         else echo 'info depth 1 score cp 0 pv d1d2'; sleep 0.3;\n"
-            "              echo 'info depth 2 score cp 0 pv e1f1 e8e7'; echo 'bestmove e1f1'; fi ;;\n"
+            "              echo 'info depth 2 score cp 0 nodes 5000 pv e1f1 e8e7'; echo 'bestmove e1f1'; fi ;;\n"
             "    quit) exit 0 ;;\n"
             "  esac\n"
             "done\n");
@@ -198,6 +198,7 @@ TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution
   const char* expected[] = {
       "two.epd        tolvar    solved   1 of   2",
       "two.epd        fake      solved   1 of   2",
+      "median nodes 5000\n",
       "Missed by tolvar and solved by another (1):\ntwo.epd        quiet   bm Kf1     tolvar Rxd5    solved by fake (",
   };
   for (const char* text : expected) EXPECT_NE(said.find(text), std::string::npos) << text << "\nin:\n" << said;
