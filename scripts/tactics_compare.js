@@ -203,6 +203,7 @@ async function runEngine(def, positions, movetimeMs, debug) {
       if (ev.type === 'move') {
         const played = findMove(chess, ev.text);
         result.played = played ? played.san : ev.text;
+        result.playedLan = played ? played.lan : null;
         result.solved = sameMove(played, p.best);
         if (result.solved) {
           // The solution stands from the first line after the last one that did not start with it.

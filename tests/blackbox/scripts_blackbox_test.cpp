@@ -219,4 +219,55 @@ TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution
   EXPECT_NE(dir.Read("said").find("bad.epd:1: best move \"Qh5\" is not legal"), std::string::npos) << dir.Read("said");
 }
 
+// The error positions of a player and the judging of other engines' moves in
+// them, with a stand-in judge that scores a four-ply game: 1. f3 e5 2. g4??
+// Qh4#. Only Tolvar's second move loses more than 100 cp (-60 before, mated
+// after); then, in that position, the move g4 loses 1440 cp and Nc3 nothing.
+TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
+  if (std::system("python3 --version > /dev/null 2>&1 && node --version > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no python3 or node";
+  }
+  BlackBoxDir dir;
+  dir.Write("game.pgn",
+            "[Event \"x\"]\n[White \"tolvar\"]\n[Black \"other\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+  const std::string after_e5 = "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w";
+  dir.Write("fake_judge",
+            "#!/bin/sh\n"
+            "while read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    isready) echo readyok ;;\n"
+            "    'position fen " + after_e5 + "'*'moves g2g4') s='mate 1'; b=d8h4 ;;\n"
+            "    'position fen " + after_e5 + "'*'moves b1c3') s='cp 40'; b=d7d5 ;;\n"
+            "    'position fen " + after_e5 + "'*) s='cp -60'; b=b1c3 ;;\n"
+            "    'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w'*) s='cp 20'; b=e2e4 ;;\n"
+            "    'position fen rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b'*) s='cp 50'; b=e7e5 ;;\n"
+            "    'position fen rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b'*) s='mate 1'; b=d8h4 ;;\n"
+            "    'position fen '*) s='mate 0'; b='(none)' ;;\n"
+            "    go*) echo \"info depth 11 score $s\"; echo \"bestmove $b\" ;;\n"
+            "    quit) exit 0 ;;\n"
+            "  esac\n"
+            "done\n");
+  fs::permissions(dir.File("fake_judge"), fs::perms::owner_all);
+  const std::string script = "cd '" + dir.path() + "' && python3 '" + ScriptPath("judge_positions.py") + "' ";
+  ASSERT_EQ(std::system((script + "errors --player tolvar --workers 1 --judge ./fake_judge --out errors.epd game.pgn "
+                                  "> said 2>&1").c_str()),
+            0)
+      << dir.Read("said");
+  if (dir.Read("said").find("no judge at") != std::string::npos) GTEST_SKIP() << dir.Read("said");
+  EXPECT_NE(dir.Read("said").find("1 games, 1 positions where tolvar lost more than 100 cp (all)"), std::string::npos)
+      << dir.Read("said");
+  EXPECT_EQ(dir.Read("errors.epd"), after_e5 + " KQkq - bm b1c3; id \"e-001\"; pm g4; c0 \"game 1 ply 3 judge -60 loss 1440\";\n");
+
+  dir.Write("results.json",
+            "[{\"engine\": \"x\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"},\n"
+            " {\"engine\": \"y\", \"id\": \"e-001\", \"played\": \"Nc3\", \"playedLan\": \"b1c3\"}]\n");
+  ASSERT_EQ(std::system((script + "moves --workers 1 --judge ./fake_judge errors.epd results.json > said 2>&1").c_str()), 0)
+      << dir.Read("said");
+  const char* expected[] = {
+      "x          moves    1  average loss 1440.0 cp  >100 cp 100.0 %  >300 cp 100.0 %  the player's move 100.0 %",
+      "y          moves    1  average loss    0.0 cp  >100 cp   0.0 %  >300 cp   0.0 %  the player's move   0.0 %",
+  };
+  for (const char* text : expected) EXPECT_NE(dir.Read("said").find(text), std::string::npos) << text << "\nin:\n" << dir.Read("said");
+}
+
 }  // namespace
