@@ -10,7 +10,7 @@
 // it does in the matches.
 //
 //   node scripts/tactics_compare.js [--binary PATH] [--peers "toga2 glaurung gnuchess phalanx"]
-//        [--engine KEY=VALUE...]... [--time 0.5] [--concurrency 3] [--limit N]
+//        [--engine KEY=VALUE...]... [--time 0.5 | --depth N] [--concurrency 3] [--limit N]
 //        [--json FILE] [--debug DIR] EPD...
 //
 // --binary     Tolvar (xboard), each run in a fresh working directory (default build/tolvar);
@@ -18,6 +18,8 @@
 // --peers      engines from Debian's packages by name (default none)
 // --engine     any other engine, in the runner's words (name= cmd= proto= option.X= init=)
 // --time       seconds per position (default 0.5)
+// --depth      a fixed depth per position instead (xboard "sd", UCI "go depth"), which
+//              sets apart how well an engine judges from how fast it gets deep
 // --concurrency engines searching at the same time (default 3)
 // --limit      only the first N positions of each file
 // --json       every result, one record per engine and position
@@ -52,11 +54,13 @@ const PEERS = {
 // A move must come within this much of the time given, or the position is
 // counted as missed and the engine restarted.
 const LATE_MS = 5000;
+// At a fixed depth, the longest wait for a move.
+const DEPTH_WAIT_MS = 120000;
 
 function usage(message) {
   console.error(message);
   console.error('usage: node scripts/tactics_compare.js [--binary PATH|none] [--peers LIST] [--engine KEY=VALUE...]');
-  console.error('       [--time SEC] [--concurrency N] [--limit N] [--json FILE] [--debug DIR] EPD...');
+  console.error('       [--time SEC | --depth N] [--concurrency N] [--limit N] [--json FILE] [--debug DIR] EPD...');
   process.exit(2);
 }
 
@@ -76,6 +80,7 @@ function parseCommandLine(argv) {
       while (i < argv.length && /^[\w.]+=/.test(argv[i])) words.push(argv[i++]);
       o.engines.push(words);
     } else if (a === '--time') o.time = Number(value());
+    else if (a === '--depth') o.depth = Number(value());
     else if (a === '--concurrency') o.concurrency = Number(value());
     else if (a === '--limit') o.limit = Number(value());
     else if (a === '--json') o.json = value();
@@ -84,6 +89,7 @@ function parseCommandLine(argv) {
     else o.files.push(a);
   }
   if (!(o.time > 0)) usage('--time needs a positive number of seconds');
+  if (o.depth !== undefined && !(Number.isInteger(o.depth) && o.depth >= 1)) usage('--depth needs a whole number of at least 1');
   if (!(Number.isInteger(o.concurrency) && o.concurrency >= 1)) usage('--concurrency needs a whole number of at least 1');
   if (!(Number.isInteger(o.limit) && o.limit >= 0)) usage('--limit needs a whole number');
   if (!o.files.length) usage('name at least one EPD file');
@@ -167,7 +173,8 @@ function startDef(def, debug, instance) {
 }
 
 // One engine over every position, one after the other.
-async function runEngine(def, positions, movetimeMs, debug) {
+// `tc` is the runner's time control: { kind: 'movetime', movetimeMs } or { kind: 'depth', depth }.
+async function runEngine(def, positions, tc, debug) {
   const results = [];
   let engine = null;
   let instance = 0;
@@ -178,7 +185,6 @@ async function runEngine(def, positions, movetimeMs, debug) {
       await engine.start();
     }
     const chess = new Chess(p.fen);
-    const tc = { kind: 'movetime', movetimeMs };
     const lines = [];
     const original = engine.onLine.bind(engine);
     engine.onLine = (text, t) => {
@@ -198,7 +204,8 @@ async function runEngine(def, positions, movetimeMs, debug) {
         };
       });
       const started = engine.go({ startFen: p.fen, moves: [], lans: [], tc });
-      const late = new Promise((resolve) => setTimeout(() => resolve({ type: 'late' }), movetimeMs + LATE_MS));
+      const wait = tc.kind === 'depth' ? DEPTH_WAIT_MS : tc.movetimeMs + LATE_MS;
+      const late = new Promise((resolve) => setTimeout(() => resolve({ type: 'late' }), wait));
       const ev = await Promise.race([move, late]);
       if (ev.type === 'move') {
         const played = findMove(chess, ev.text);
@@ -247,13 +254,13 @@ function load() {
   }
 }
 
-function summarise(defs, files, results, seconds) {
+function summarise(defs, files, results, limit) {
   const median = (xs) => {
     if (!xs.length) return null;
     const s = [...xs].sort((a, b) => a - b);
     return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
   };
-  console.log(`\nSolved at ${seconds} s per position (time to the solution, mean and median, and the engine's own`);
+  console.log(`\nSolved at ${limit} per position (time to the solution, mean and median, and the engine's own`);
   console.log('node count at the solution, median, over the positions each solved)');
   for (const file of files) {
     for (const def of defs) {
@@ -293,7 +300,7 @@ async function main() {
   for (const name of o.peers) {
     if (!PEERS[name]) usage(`unknown peer ${name} (known: ${Object.keys(PEERS).join(' ')})`);
     defs.push(engineDef(PEERS[name].split(' '), name));
-    if (name === 'gnuchess' && !Number.isInteger(o.time)) console.error('warning: gnuchess moves at once unless --time is whole seconds');
+    if (name === 'gnuchess' && o.depth === undefined && !Number.isInteger(o.time)) console.error('warning: gnuchess moves at once unless --time is whole seconds');
   }
   o.engines.forEach((words, n) => defs.push(engineDef(words, `--engine #${n + 1}`)));
   if (!defs.length) usage('no engine to run');
@@ -306,19 +313,21 @@ async function main() {
   }
   if (o.debug) fs.mkdirSync(o.debug, { recursive: true });
   const files = [...new Set(positions.map((p) => p.file))];
-  console.log(`${positions.length} positions, ${o.time} s each, ${defs.length} engines, ${o.concurrency} at a time`);
+  const limit = o.depth !== undefined ? `depth ${o.depth}` : `${o.time} s`;
+  const tc = o.depth !== undefined ? { kind: 'depth', depth: o.depth } : { kind: 'movetime', movetimeMs: o.time * 1000 };
+  console.log(`${positions.length} positions, ${limit} each, ${defs.length} engines, ${o.concurrency} at a time`);
   console.log(`load at start: ${load()}`);
 
   // A pool of engines: at most `concurrency` search at once.
   const queue = defs.map((def, n) => ({ def, n }));
   const all = [];
   const worker = async () => {
-    for (let job = queue.shift(); job; job = queue.shift()) all[job.n] = await runEngine(job.def, positions, o.time * 1000, o.debug);
+    for (let job = queue.shift(); job; job = queue.shift()) all[job.n] = await runEngine(job.def, positions, tc, o.debug);
   };
   await Promise.all(Array.from({ length: Math.min(o.concurrency, defs.length) }, worker));
   const results = all.flat();
   console.log(`load at end: ${load()}`);
-  summarise(defs, files, results, o.time);
+  summarise(defs, files, results, limit);
   if (o.json) fs.writeFileSync(o.json, JSON.stringify(results, null, 1) + '\n');
 }
 

@@ -182,8 +182,10 @@ TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution
             "    'position fen 6k1/'*) pos=mate ;;\n"
             "    'position fen 4k3/'*) pos=quiet ;;\n"
             "    go*) if [ \"$pos\" = mate ]; then echo 'info depth 1 score cp 0 pv a1a7'; echo 'bestmove a1a7';\n"
-            "         else echo 'info depth 1 score cp 0 pv d1d2'; sleep 0.3;\n"
-            "              echo 'info depth 2 score cp 0 nodes 5000 pv e1f1 e8e7'; echo 'bestmove e1f1'; fi ;;\n"
+            "         elif [ \"$line\" = 'go depth 3' ] || [ \"${line#go movetime}\" != \"$line\" ]; then\n"
+            "              echo 'info depth 1 score cp 0 pv d1d2'; sleep 0.3;\n"
+            "              echo 'info depth 2 score cp 0 nodes 5000 pv e1f1 e8e7'; echo 'bestmove e1f1';\n"
+            "         else echo 'bestmove d1d2'; fi ;;\n"
             "    quit) exit 0 ;;\n"
             "  esac\n"
             "done\n");
@@ -210,6 +212,17 @@ TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution
   EXPECT_LT(seconds, 2.0) << said;
   EXPECT_TRUE(std::regex_search(said, std::regex("tolvar +mate +bm Ra8# +played Ra8# +found"))) << said;
   EXPECT_TRUE(std::regex_search(said, std::regex("fake +mate +bm Ra8# +played Ra7 +depth"))) << said;
+
+  // At a fixed depth the engine is told that depth: this one finds the king move at depth 3 only.
+  for (const auto& [depth, solved] : {std::pair{"3", "1"}, std::pair{"4", "0"}}) {
+    const std::string fixed = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                              "' --binary none --depth " + depth + " --engine name=fake cmd='" + dir.File("fake_uci") +
+                              "' proto=uci two.epd > said 2>&1";
+    ASSERT_EQ(std::system(fixed.c_str()), 0) << dir.Read("said");
+    const std::string text = std::string("two.epd        fake      solved   ") + solved + " of   2";
+    EXPECT_NE(dir.Read("said").find(text), std::string::npos) << "depth " << depth << ":\n" << dir.Read("said");
+    EXPECT_NE(dir.Read("said").find(std::string("2 positions, depth ") + depth + " each"), std::string::npos);
+  }
 
   // A best move that is not legal in its position stops the run before any search.
   dir.Write("bad.epd", "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Qh5; id \"bad\";\n");
