@@ -21,6 +21,7 @@
 //     -x "cmd"    a command run before every search (may be given often),
 //                 for example -x "smpgroup 8" or -x "hash 64m"
 //     -v          one line per search
+//     -o          the engine's own output too (each iteration's lines)
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -54,6 +55,7 @@ struct Options {
   int repeats = 1;
   int depth_cut = 0;
   bool verbose = false;
+  bool engine_output = false;
 };
 
 // One search's figures.
@@ -131,10 +133,11 @@ void PrintProfile(int threads, const SmpProfile& p, uint64_t nodes) {
   auto of = [](uint64_t part, uint64_t whole) {
     return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
   };
-  std::printf("%7d  %6.1f%%  %7.1f%%  %6.2f%%  %6.2f%%  %12.1f%%  %12.2f  %11" PRIu64 "  %9" PRIu64 "  %8.1f%%  %11.1f%%\n",
+  std::printf("%7d  %6.1f%%  %7.1f%%  %6.2f%%  %6.2f%%  %12.1f%%  %12.2f  %11" PRIu64 "  %9" PRIu64 "  %8.1f%%  %11.1f%%  %11.1f%%\n",
               threads, share(p.idle_cycles), share(p.wait_own_cycles), share(p.lock_cycles), share(p.copy_cycles),
               of(p.stopped_nodes, nodes), p.splits > 0 ? static_cast<double>(p.blocks) / static_cast<double>(p.splits) : 0.0,
-              p.root_splits, p.pv_splits, of(p.pv_split_nodes, nodes), of(p.stale_alpha_moves, p.moves));
+              p.root_splits, p.pv_splits, of(p.pv_split_nodes, nodes), of(p.raised_alpha_moves, p.moves),
+              of(p.raised_alpha_nodes, nodes));
 }
 
 Options ReadOptions(int argc, char** argv) {
@@ -149,6 +152,8 @@ Options ReadOptions(int argc, char** argv) {
       options.commands.emplace_back(argv[++i]);
     } else if (std::strcmp(word, "-v") == 0) {
       options.verbose = true;
+    } else if (std::strcmp(word, "-o") == 0) {
+      options.engine_output = true;
     } else if (std::strcmp(word, "-p") == 0 && i + 1 < argc) {
       for (const char* at = argv[++i]; *at != '\0';) {
         const int n = std::atoi(at);
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
   const Options options = ReadOptions(argc, argv);
   StartupWithoutFiles();
   batch_mode = 1;  // no input is ever waiting
-  shared->display_flags = 0;
+  if (!options.engine_output) shared->display_flags = 0;
 
   const size_t counts = options.threads.size();
   const size_t positions = options.positions.size();
@@ -230,20 +235,20 @@ int main(int argc, char** argv) {
                 s.splits / repeats, s.aborts / repeats);
   }
   std::printf("\nwhere the threads' time went (shares of all threads' search time)\n");
-  std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  pv splits  pv nodes  stale alpha\n");
+  std::printf("threads    idle  own-wait    locks   copies  stopped nodes  blocks/split  root splits  pv splits  pv nodes  raised alpha  raised nodes\n");
   for (size_t c = 0; c < counts; ++c) PrintProfile(options.threads[c], sums[c].profile, sums[c].nodes);
-  std::printf("\nthreads  moves/split  handoff us  after-stop  empty splits  empty blocks  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
+  std::printf("\nthreads  moves/split  handoff us  after-stop  empty splits  empty blocks  owner first  waiter blocks  unrelated  late returns  late time   splits by depth in plies 0..7+ (share of block nodes)\n");
   for (size_t c = 0; c < counts; ++c) {
     const SmpProfile& p = sums[c].profile;
     const double cycles = static_cast<double>(p.cycles);
-    std::printf("%7d  %11.2f  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
+    std::printf("%7d  %11.2f  %10.1f  %9.1f%%  %12" PRIu64 "  %12" PRIu64 "  %11" PRIu64 "  %13" PRIu64 "  %9" PRIu64 "  %12" PRIu64 "  %8.2f%%  ", options.threads[c],
                 p.splits > 0 ? static_cast<double>(p.moves) / static_cast<double>(p.splits) : 0.0,
                 p.blocks > 0 && sums[c].seconds > 0
                     ? static_cast<double>(p.handoff_cycles) / static_cast<double>(p.blocks) /
                           (cycles / options.threads[c] / sums[c].seconds / 1e6)
                     : 0.0,
                 sums[c].nodes > 0 ? 100.0 * static_cast<double>(p.after_stop_nodes) / static_cast<double>(sums[c].nodes) : 0.0,
-                p.empty_splits, p.empty_blocks, p.waiter_blocks, p.unrelated_blocks, p.late_returns, cycles > 0 ? 100.0 * static_cast<double>(p.late_cycles) / cycles : 0.0);
+                p.empty_splits, p.empty_blocks, p.owner_first, p.waiter_blocks, p.unrelated_blocks, p.late_returns, cycles > 0 ? 100.0 * static_cast<double>(p.late_cycles) / cycles : 0.0);
     for (int d = 0; d < 8; ++d) {
       std::printf(" %" PRIu64 "(%.0f%%)", p.depth_splits[d],
                   sums[c].nodes > 0 ? 100.0 * static_cast<double>(p.depth_nodes[d]) / static_cast<double>(sums[c].nodes) : 0.0);
@@ -253,6 +258,8 @@ int main(int argc, char** argv) {
   std::printf("idle: helpers waiting for work; own-wait: threads that split, waiting for their helpers;\n"
               "stopped nodes: searched in blocks a sibling's fail high stopped, of all nodes; pv splits:\n"
               "below the root with an open window, and the share of all nodes their blocks searched;\n"
-              "stale alpha: moves a block searched with a lower alpha than a sibling had already found.\n");
+              "raised alpha: moves a block searched with alpha raised to a sibling's better value, and\n"
+              "the share of all nodes they took; owner first: splits whose own thread joined first,\n"
+              "where taking the threads in number order would have filled the group without it.\n");
   return 0;
 }

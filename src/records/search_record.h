@@ -66,9 +66,8 @@ struct SearchRecord {
   int8_t in_check[65];
   int8_t current_phase[65];
   int32_t split_value;
-  // While the record is a split point: the best value any of its blocks has
-  // found so far (each block still searches with its own alpha; the parallel
-  // search's profile counts the moves searched below it).
+  // While the record is a split point: the best value below beta any of its
+  // blocks has found so far, which raises the alpha of the others.
   Relaxed<int32_t> split_best;
   Relaxed<uint64_t> finished_at;  // profile: when the last block of this split point merged
   Relaxed<uint64_t> stop_nodes;   // profile: node_count when a sibling's fail high stopped this block

@@ -120,8 +120,10 @@ void MergeBlock(SearchRecord* parent, SearchRecord* block, int t, int value) {
 
 // Thread t's share of a split node: the node's remaining moves, one at a
 // time, each searched as the interior search searches a later move, with
-// the block's own alpha. Root moves also get their node counts and report
-// improvements. The block is merged at the end.
+// the best alpha of the block and its siblings. Root moves also get their
+// node counts and report improvements. The block is merged at the end with
+// the best value it found itself (a sibling's value is that sibling's to
+// pass on, with its line).
 void SearchSplitPoint(SearchRecord* block, int t) {
   SearchRecord* parent = block->parent;
   const int p = block->ply;
@@ -129,7 +131,8 @@ void SearchSplitPoint(SearchRecord* block, int t) {
   const int wtm = block->wtm;
   const int depth = block->depth;
   const int mate_threat = block->mate_threat;
-  int alpha = block->alpha;
+  int alpha = block->alpha;  // the window's lower bound
+  int best = block->alpha;   // this block's own best
   Move interrupted = 0;  // a root move whose search a stop cut short
 
   for (;;) {
@@ -145,12 +148,15 @@ void SearchSplitPoint(SearchRecord* block, int t) {
       continue;
     }
 
-    // Each block keeps its own alpha; the count shows how often a sibling
-    // had already found better (at the root, root_best holds every block's
-    // improvements).
-    CountSplitMove(alpha < sibling_best);
+    // A sibling's better value raises this block's alpha, as the node's own
+    // thread would raise it: searched against its own lower alpha, a move
+    // that beats only that alpha passes the null window and is searched
+    // again with the full one, for a value that can no longer count.
+    const bool raised = alpha < sibling_best && sibling_best < beta;
+    if (raised) alpha = sibling_best;
     const uint64_t nodes_before = block->node_count;
     const int value = SearchMadeMove(block, alpha, beta, wtm, depth, p, mate_threat, phase, false, single_reply);
+    CountSplitMove(raised, block->node_count - nodes_before);
     if (SplitStopped(block)) {
       RetractMove(block, p, move, wtm);
       interrupted = move;
@@ -159,6 +165,7 @@ void SearchSplitPoint(SearchRecord* block, int t) {
     if (p == 1) SetRootMoveNodes(parent, move, block->node_count - nodes_before);
     if (value > alpha) {
       alpha = value;
+      best = value;
       if (p > 1 && value < beta) PublishSplitBest(parent, value);
       if (p == 1) {
         SmpLock(shared->lock_root);
@@ -171,7 +178,7 @@ void SearchSplitPoint(SearchRecord* block, int t) {
       if (value >= beta) {
         RetractMove(block, p, move, wtm);
         StopSiblings(parent, block, t, move);
-        MergeBlock(parent, block, t, alpha);
+        MergeBlock(parent, block, t, best);
         return;
       }
     }
@@ -182,7 +189,7 @@ void SearchSplitPoint(SearchRecord* block, int t) {
   // A root move cut short counts as not searched, so the iteration's next
   // search of the root picks it again.
   if (p == 1 && block->stop && interrupted != 0) ReleaseRootMove(parent, interrupted);
-  MergeBlock(parent, block, t, alpha);
+  MergeBlock(parent, block, t, best);
 }
 
 namespace {

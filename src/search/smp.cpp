@@ -24,8 +24,8 @@ namespace {
 struct ProfileCounters {
   Relaxed<uint64_t> reset_at;
   Relaxed<uint64_t> idle_cycles, wait_own_cycles, lock_cycles, copy_cycles;
-  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, stale_alpha_moves, stopped_nodes;
-  Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
+  Relaxed<uint64_t> splits, root_splits, pv_splits, pv_split_nodes, blocks, moves, raised_alpha_moves, raised_alpha_nodes, stopped_nodes;
+  Relaxed<uint64_t> after_stop_nodes, empty_blocks, empty_splits, owner_first, waiter_blocks, unrelated_blocks, late_returns, late_cycles, handoff_cycles;
   Relaxed<uint64_t> depth_splits[8], depth_nodes[8];  // by DepthBucket
   Relaxed<uint64_t> wait_since[kMaxThreads];
   Relaxed<int32_t> wait_own[kMaxThreads];
@@ -48,11 +48,13 @@ constexpr PlainCounter kPlainCounters[] = {
     {&ProfileCounters::pv_split_nodes, &SmpProfile::pv_split_nodes},
     {&ProfileCounters::blocks, &SmpProfile::blocks},
     {&ProfileCounters::moves, &SmpProfile::moves},
-    {&ProfileCounters::stale_alpha_moves, &SmpProfile::stale_alpha_moves},
+    {&ProfileCounters::raised_alpha_moves, &SmpProfile::raised_alpha_moves},
+    {&ProfileCounters::raised_alpha_nodes, &SmpProfile::raised_alpha_nodes},
     {&ProfileCounters::stopped_nodes, &SmpProfile::stopped_nodes},
     {&ProfileCounters::after_stop_nodes, &SmpProfile::after_stop_nodes},
     {&ProfileCounters::empty_blocks, &SmpProfile::empty_blocks},
     {&ProfileCounters::empty_splits, &SmpProfile::empty_splits},
+    {&ProfileCounters::owner_first, &SmpProfile::owner_first},
     {&ProfileCounters::waiter_blocks, &SmpProfile::waiter_blocks},
     {&ProfileCounters::unrelated_blocks, &SmpProfile::unrelated_blocks},
     {&ProfileCounters::late_returns, &SmpProfile::late_returns},
@@ -181,9 +183,11 @@ void AddSmpProfile(SmpProfile* total, const SmpProfile& part) {
   }
 }
 
-void CountSplitMove(bool stale) {
+void CountSplitMove(bool raised, uint64_t nodes) {
   ++profile.moves;
-  if (stale) ++profile.stale_alpha_moves;
+  if (!raised) return;
+  ++profile.raised_alpha_moves;
+  profile.raised_alpha_nodes += nodes;
 }
 
 void SmpLock(SpinLockWord& word) {
@@ -306,6 +310,54 @@ bool SplitHelpersAvailable(const SearchRecord* record) {
   return false;
 }
 
+int TakeSplitGroup(SearchRecord* record) {
+  const int threads = ThreadCount();
+  const int own = record->thread_id;
+  // The splitting thread joins first whenever the group has room for a
+  // helper beside it: it may help only below its own point while it waits,
+  // so a split that left it out (its number coming after the group's) kept
+  // it idle until its helpers split again.
+  const bool own_first = shared->smpgroup >= 2;
+  record->worker_count = 0;
+  for (SearchRecord*& worker : record->workers) worker = nullptr;
+  int taken = 0;
+  bool helper = false;
+  auto join = [&](int t) {
+    SearchRecord* block = AcquireSplitBlock(record, t);
+    if (block == nullptr) return;
+    if (t != own && split_wait[t] != nullptr) {
+      ++profile.waiter_blocks;
+      if (!LiesBelow(record, split_wait[t])) ++profile.unrelated_blocks;
+    }
+    record->workers[t] = block;
+    block->thread_id = t;
+    block->parent = record;
+    ++record->worker_count;
+    ++taken;
+    helper = helper || t != own;
+  };
+  // For the profile: whether taking blocks in thread order alone would have
+  // filled the group before the splitting thread's number.
+  int below_own = 0;
+  for (int t = 0; t < own; ++t) below_own += ThreadMayJoinSplit(t, record) ? 1 : 0;
+  if (own_first) join(own);
+  for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
+    if (t == own ? own_first : !ThreadMayJoinSplit(t, record)) continue;
+    join(t);
+  }
+  if (helper) {
+    if (own_first && below_own >= shared->smpgroup) ++profile.owner_first;
+    return taken;
+  }
+  // The splitting thread alone is no split.
+  for (SearchRecord*& worker : record->workers) {
+    if (worker != nullptr) MarkFree(worker);
+    worker = nullptr;
+  }
+  record->worker_count = 0;
+  return 0;
+}
+
 int TrySplitSearch(SearchRecord* record) {
   // Split only when some ready thread is idle and the node is still wanted.
   SmpLock(shared->lock_smp);
@@ -321,27 +373,11 @@ int TrySplitSearch(SearchRecord* record) {
   // The splitting thread is available for its own split point.
   ++shared->smp_splits;
   shared->thread_work[own] = kNoWork;
-  record->worker_count = 0;
-  for (SearchRecord*& worker : record->workers) worker = nullptr;
-  int taken = 0;
-  for (int t = 0; t < threads && taken < shared->smpgroup; ++t) {
-    if (t != own && !ThreadMayJoinSplit(t, record)) continue;
-    SearchRecord* block = AcquireSplitBlock(record, t);
-    if (block == nullptr) continue;
-    if (t != own && split_wait[t] != nullptr) {
-      ++profile.waiter_blocks;
-      if (!LiesBelow(record, split_wait[t])) ++profile.unrelated_blocks;
-    }
-    record->workers[t] = block;
-    block->thread_id = t;
-    block->parent = record;
-    ++record->worker_count;
-    ++taken;
-  }
+  const int taken = TakeSplitGroup(record);
   record->split_value = record->value;
   record->split_best = record->value;
 
-  // No block could be taken: the node is searched alone.
+  // No helper could be given a block: the node is searched alone.
   if (taken == 0) {
     shared->thread_work[own] = record;
     SpinUnlock(shared->lock_smp);

@@ -48,11 +48,13 @@ struct SmpProfile {
   uint64_t pv_split_nodes = 0;   // nodes merged from the blocks of those
   uint64_t blocks = 0;           // blocks handed out
   uint64_t moves = 0;            // moves searched in blocks
-  uint64_t stale_alpha_moves = 0;  // of those, searched with a lower alpha than a sibling had found
+  uint64_t raised_alpha_moves = 0;  // of those, searched with alpha raised to a sibling's better value
+  uint64_t raised_alpha_nodes = 0;  // the nodes of those moves (their helpers' included)
   uint64_t stopped_nodes = 0;    // nodes of blocks a sibling's fail high stopped (their helpers' included)
   uint64_t after_stop_nodes = 0; // of those, searched after the stop was raised
   uint64_t empty_blocks = 0;     // blocks that got no move
   uint64_t empty_splits = 0;     // split points none of whose blocks got a move
+  uint64_t owner_first = 0;      // splits whose own thread came after a full group of idle ones
   uint64_t waiter_blocks = 0;    // blocks handed to a thread waiting for its own split point
   uint64_t unrelated_blocks = 0; // of those, for a split that does not lie below the point it waits for
   uint64_t late_returns = 0;     // split points finished while their owner searched elsewhere
@@ -67,9 +69,10 @@ void ResetSmpProfile();
 SmpProfile ReadSmpProfile();
 void AddSmpProfile(SmpProfile* total, const SmpProfile& part);
 
-// The block search's share of the counting: one move searched by a block,
-// with alpha below the best a sibling had found when `stale`.
-void CountSplitMove(bool stale);
+// The block search's share of the counting: one move searched by a block
+// in `nodes` nodes, with alpha raised to a sibling's better value when
+// `raised`.
+void CountSplitMove(bool raised, uint64_t nodes);
 
 // Takes a lock of the parallel search, counting the time it waits.
 void SmpLock(SpinLockWord& word);
@@ -109,6 +112,13 @@ bool SplitHelpersAvailable(const SearchRecord* record);
 // The split point each thread waits for in its idle loop; null at a helper's
 // top level and while the thread searches. Changed under lock_smp.
 extern Relaxed<SearchRecord*> split_wait[kMaxThreads];
+
+// The blocks of a split at `record`, under lock_smp: at most smpgroup, the
+// splitting thread's own first (when smpgroup leaves room for a helper
+// beside it), then one for each thread that may join, lowest number first.
+// Each is linked to the record as its worker. The number taken, or 0 (and
+// none kept) when no thread but the splitting one got a block.
+int TakeSplitGroup(SearchRecord* record);
 
 // Offers the node of `record`, whose split fields are set, to idle threads.
 // 1 when it was split: every block has been merged back, the best merged

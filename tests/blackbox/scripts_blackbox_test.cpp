@@ -283,4 +283,79 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
   for (const char* text : expected) EXPECT_NE(dir.Read("said").find(text), std::string::npos) << text << "\nin:\n" << dir.Read("said");
 }
 
+// The move-by-move listing against a stand-in referee whose scores are set
+// per position: a mate counts 1500, the loss is taken from the mover's side
+// for either colour, a game set up from a FEN keeps its move numbers (so its
+// moves are endgame moves), games without the player and games that cannot
+// be read stay out, the latter named; the filters keep exactly the moves
+// made within the score bound that lost enough in the phases asked for;
+// each move carries the comment the game file holds after it.
+TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove) {
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+  const fs::path chess_js = fs::path(TOLVAR_DATA_DIR) / ".." / ".." / ".." / "shared" / "tools" / "match" /
+                            "node_modules" / "chess.js";
+  if (!fs::exists(chess_js)) GTEST_SKIP() << "no chess.js at " << chess_js;
+  BlackBoxDir dir;
+  const fs::path fixture = fs::path(TOLVAR_DATA_DIR) / "judge_moves";
+  dir.Write("referee", "#!/bin/sh\nexec python3 '" + (fixture / "referee.py").string() + "' '" +
+                           (fixture / "scores.tsv").string() + "'\n");
+  fs::permissions(dir.File("referee"), fs::perms::owner_all);
+  // Run from the fixture's folder, so the games are named "games.pgn" as given.
+  const std::string script = "cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") +
+                             "' --player tolvar --referee '" + dir.File("referee") + "' ";
+  const std::string games = " games.pgn";
+
+  ASSERT_EQ(std::system((script + games + " > '" + dir.File("all") + "' 2> '" + dir.File("err") + "'").c_str()), 0)
+      << dir.Read("err");
+  const std::string all = dir.Read("all");
+  const char* in_order[] = {
+      "# 3 games, 9 moves of tolvar judged at depth 11, 9 listed\n",
+      "1470\t-30\t-1500\topening\tgames.pgn:1\t6\tblack\tpeer\tNf6 g8f6\td8e7\t-\t"
+      "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3\n",
+      "1430\t-70\t-1500\topening\tgames.pgn:2\t3\twhite\tpeer\tg4 g2g4\td2d4\ta blunder\t"
+      "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2\n",
+      "350\t-250\t-600\tendgame\tgames.pgn:4\t66\tblack\tpeer\tKd6 d5d6\td5c6\t-\t8/8/8/3k4/3P4/3K4/8/8 b - - 2 33\n",
+      "240\t-60\t-300\tendgame\tgames.pgn:4\t62\tblack\tpeer\tKe5 d5e5\td5c5\t-\t8/8/8/3k4/8/4K3/3P4/8 b - - 2 31\n",
+      "80\t20\t-60\topening\tgames.pgn:2\t1\twhite\tpeer\tf3 f2f3\te2e4\t",
+      "50\t-400\t-450\tendgame\tgames.pgn:4\t64\t",
+      "10\t-50\t-60\tendgame\tgames.pgn:4\t60\t",
+      "5\t-20\t-25\topening\tgames.pgn:1\t2\tblack\tpeer\te5 e7e5\te7e5\t-0.10/8 0.1s\t",
+      "5\t-10\t-15\topening\tgames.pgn:1\t4\t",
+  };
+  size_t at = 0;
+  for (const char* line : in_order) {
+    const size_t found = all.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\nafter offset " << at << " in:\n" << all;
+    at = found + 1;
+  }
+  EXPECT_EQ(all.find("games.pgn:3"), std::string::npos) << all;
+  EXPECT_NE(dir.Read("err").find("games.pgn game 5 left out"), std::string::npos) << dir.Read("err");
+
+  // Named by another path, the file keeps that name, so match folders that
+  // all hold a "games.pgn" stay apart.
+  const std::string filtered =
+      script + "--max-before 300 --min-loss 150 --phase middlegame,endgame ../judge_moves/games.pgn";
+  ASSERT_EQ(std::system((filtered + " > '" + dir.File("worst") + "' 2>&1").c_str()), 0) << dir.Read("worst");
+  const std::string worst = dir.Read("worst");
+  EXPECT_NE(worst.find("9 moves of tolvar judged at depth 11, 2 listed\n"), std::string::npos) << worst;
+  EXPECT_NE(worst.find("\n350\t-250\t-600\tendgame\t../judge_moves/games.pgn:4\t66\t"), std::string::npos) << worst;
+  EXPECT_NE(worst.find("\n240\t-60\t-300\tendgame\t../judge_moves/games.pgn:4\t62\t"), std::string::npos) << worst;
+
+  const struct {
+    std::string arguments;
+    const char* said;
+  } failures[] = {
+      {script + "'" + dir.File("none.pgn") + "'", "no such PGN file: "},
+      {script + "--phase middle" + games, "unknown phase in --phase middle"},
+      {"cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") + "' --player tolvar --referee '" +
+           dir.File("nothing") + "'" + games,
+       "cannot run"},
+  };
+  for (const auto& failure : failures) {
+    EXPECT_NE(std::system((failure.arguments + " > '" + dir.File("said") + "' 2>&1").c_str()), 0) << failure.arguments;
+    EXPECT_NE(dir.Read("said").find(failure.said), std::string::npos) << failure.arguments << ": " << dir.Read("said");
+  }
+}
+
 }  // namespace

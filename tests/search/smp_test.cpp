@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "search/smp.h"
 #include "search/smp_test_support.h"
@@ -353,6 +354,108 @@ TEST_F(SplitBlocks, AFailHighNamesTheRefutationAndLeavesNoMoveForTheSiblings) {
   EXPECT_EQ(first->in_use, 0);
   EXPECT_EQ(second->in_use, 0);
   r->ply = 1;
+}
+
+// A block searches with the best value a sibling has already found, as the
+// node's own thread would: it must search exactly the tree of a block that
+// began with that alpha, and pass on only a value it found itself. Its own
+// alpha, below the sibling's, would let moves that beat only that alpha
+// through the null window to full-window re-searches, and pass their value.
+TEST_F(SplitBlocks, ABlockSearchesWithTheBestAlphaItsSiblingsFound) {
+  struct Outcome {
+    uint64_t nodes;
+    int split_value;
+    Move line_move;
+  };
+  // One block at the node with the window (alpha, 2000) after a sibling's
+  // best of `sibling_best`, from empty tables.
+  auto search = [&](int alpha, int sibling_best) {
+    WipeHashTables();
+    ClearTransTable();
+    SearchRecord* r = SplitNodeAtPly2(alpha, 2000, 1);
+    r->split_best = sibling_best;
+    const uint64_t before = r->node_count;
+    SearchSplitPoint(r->workers[0], 0);
+    const Outcome outcome{r->node_count - before, r->split_value, r->pv[2].pathl >= 2 ? r->pv[2].path[2] : 0};
+    r->ply = 1;
+    return outcome;
+  };
+  struct Case {
+    int sibling_best;
+    bool block_beats_it;  // only the capture of the queen can
+  };
+  const Case cases[] = {{1000, false}, {-1000, true}};
+  for (const Case& c : cases) {
+    const Outcome after_sibling = search(-2000, c.sibling_best);
+    const Outcome from_that_alpha = search(c.sibling_best, c.sibling_best);
+    EXPECT_GT(after_sibling.nodes, 0u);
+    EXPECT_EQ(after_sibling.nodes, from_that_alpha.nodes) << "sibling's best " << c.sibling_best;
+    EXPECT_EQ(after_sibling.split_value, c.block_beats_it ? from_that_alpha.split_value : -2000)
+        << "sibling's best " << c.sibling_best;
+    if (c.block_beats_it) {
+      EXPECT_GT(after_sibling.split_value, c.sibling_best);
+      EXPECT_EQ(CoordText(after_sibling.line_move), "d2d5");
+    }
+  }
+}
+
+// Who gets the blocks of a split. The splitting thread comes first whenever
+// the group has room for a helper too: left out, it could only wait, helping
+// no further than below its own point.
+TEST_F(SplitBlocks, TheSplittingThreadJoinsItsOwnGroupFirst) {
+  struct Case {
+    int group;
+    int owner;
+    std::vector<int> idle;
+    std::vector<int> expected;  // the threads that get a block
+  };
+  const Case cases[] = {
+      {4, 5, {0, 1, 2, 3}, {0, 1, 2, 5}},  // a high number still joins
+      {4, 2, {0, 1, 3}, {0, 1, 2, 3}},
+      {2, 6, {1, 3, 4}, {1, 6}},
+      {8, 7, {0, 2, 4, 6}, {0, 2, 4, 6, 7}},
+      {1, 5, {0, 3}, {0}},  // no room for two: the first idle thread alone
+  };
+  SearchRecord* root = NodeAtPly3();
+  shared->max_threads = kMaxThreads;
+  for (int t = 1; t < kMaxThreads; ++t) FakeReadyThread(t);
+  const int saved_group = shared->smpgroup;
+  for (const Case& c : cases) {
+    shared->smpgroup = c.group;
+    for (int t = 0; t < kMaxThreads; ++t) shared->thread_work[t] = root;
+    for (int t : c.idle) shared->thread_work[t] = kNoWork;
+    shared->thread_work[c.owner] = kNoWork;  // as TrySplitSearch leaves it
+    root->thread_id = c.owner;
+    EXPECT_EQ(TakeSplitGroup(root), static_cast<int>(c.expected.size())) << "owner " << c.owner;
+    std::vector<int> got;
+    for (int t = 0; t < kMaxThreads; ++t) {
+      if (root->workers[t] == nullptr) continue;
+      got.push_back(t);
+      EXPECT_EQ(root->workers[t]->parent, root);
+      EXPECT_EQ(root->workers[t]->thread_id, t);
+    }
+    EXPECT_EQ(got, c.expected) << "owner " << c.owner << ", group " << c.group;
+    EXPECT_EQ(root->worker_count, static_cast<int>(c.expected.size()));
+    FreeAll();
+  }
+
+  // No block for any helper: no split, and the owner's block is free again.
+  shared->smpgroup = 4;
+  for (int t = 0; t < kMaxThreads; ++t) {
+    shared->thread_work[t] = root;
+    TakeAllBlocksOf(t);
+  }
+  shared->thread_work[1] = kNoWork;
+  shared->thread_work[0] = kNoWork;
+  root->thread_id = 0;
+  Block(0, 9)->in_use = 0;
+  EXPECT_EQ(TakeSplitGroup(root), 0);
+  EXPECT_EQ(root->worker_count, 0);
+  for (const SearchRecord* worker : root->workers) EXPECT_EQ(worker, nullptr);
+  EXPECT_EQ(Block(0, 9)->in_use, 0);
+  shared->smpgroup = saved_group;
+  root->thread_id = 0;
+  root->ply = 1;
 }
 
 TEST_F(SplitBlocks, AThreadWaitingAtItsSplitPointIsGivenOnlyWorkBelowIt) {

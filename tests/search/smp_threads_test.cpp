@@ -141,7 +141,8 @@ TEST_F(ThreadsParallelSearch, TheProfileCountsSplitsBlocksAndTheWorkStoppedSibli
   EXPECT_GE(p.blocks, p.splits);
   EXPECT_LE(p.blocks, 4 * p.splits);
   EXPECT_GT(p.moves, 0u);
-  EXPECT_LE(p.stale_alpha_moves, p.moves);
+  EXPECT_LE(p.raised_alpha_moves, p.moves);
+  EXPECT_LE(p.raised_alpha_nodes, result.nodes);
   // Siblings stopped by a fail high had searched something, and not more
   // than the whole search.
   ASSERT_GT(shared->smp_aborts, 0);
