@@ -262,19 +262,18 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
             "done\n");
   fs::permissions(dir.File("fake_judge"), fs::perms::owner_all);
   const std::string script = "cd '" + dir.path() + "' && python3 '" + ScriptPath("judge_positions.py") + "' ";
-  ASSERT_EQ(std::system((script + "errors --player tolvar --workers 1 --judge ./fake_judge --out errors.epd game.pgn "
+  ASSERT_EQ(std::system((script + "errors --player tolvar --workers 1 --referee ./fake_judge --out errors.epd game.pgn "
                                   "> said 2>&1").c_str()),
             0)
       << dir.Read("said");
-  if (dir.Read("said").find("no judge at") != std::string::npos) GTEST_SKIP() << dir.Read("said");
   EXPECT_NE(dir.Read("said").find("1 games, 1 positions where tolvar lost more than 100 cp (all)"), std::string::npos)
       << dir.Read("said");
-  EXPECT_EQ(dir.Read("errors.epd"), after_e5 + " KQkq - bm b1c3; id \"e-001\"; pm g4; c0 \"game 1 ply 3 judge -60 loss 1440\";\n");
+  EXPECT_EQ(dir.Read("errors.epd"), after_e5 + " KQkq - bm b1c3; id \"e-001\"; pm g4; c0 \"game game.pgn:1 ply 3 judge -60 loss 1440\";\n");
 
   dir.Write("results.json",
             "[{\"engine\": \"x\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"},\n"
             " {\"engine\": \"y\", \"id\": \"e-001\", \"played\": \"Nc3\", \"playedLan\": \"b1c3\"}]\n");
-  ASSERT_EQ(std::system((script + "moves --workers 1 --judge ./fake_judge errors.epd results.json > said 2>&1").c_str()), 0)
+  ASSERT_EQ(std::system((script + "moves --workers 1 --referee ./fake_judge errors.epd results.json > said 2>&1").c_str()), 0)
       << dir.Read("said");
   const char* expected[] = {
       "x          moves    1  average loss 1440.0 cp  >100 cp 100.0 %  >300 cp 100.0 %  the player's move 100.0 %",
