@@ -95,7 +95,8 @@ def moves(args):
     jm = load_judge_moves()
     positions = read_epd(args.epd)
     with open(args.results) as f:
-        results = [r for r in json.load(f) if r["id"] in positions]
+        # A run over another file may use the same ids: its results must not be judged here.
+        results = [r for r in json.load(f) if r.get("file") == os.path.basename(args.epd) and r["id"] in positions]
     if not results:
         sys.exit("no result of %s belongs to a position of %s" % (args.results, args.epd))
     ids = sorted({r["id"] for r in results})

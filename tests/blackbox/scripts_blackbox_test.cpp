@@ -271,8 +271,9 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
   EXPECT_EQ(dir.Read("errors.epd"), after_e5 + " KQkq - bm b1c3; id \"e-001\"; pm g4; c0 \"game game.pgn:1 ply 3 judge -60 loss 1440\";\n");
 
   dir.Write("results.json",
-            "[{\"engine\": \"x\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"},\n"
-            " {\"engine\": \"y\", \"id\": \"e-001\", \"played\": \"Nc3\", \"playedLan\": \"b1c3\"}]\n");
+            "[{\"engine\": \"x\", \"file\": \"errors.epd\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"},\n"
+            " {\"engine\": \"y\", \"file\": \"errors.epd\", \"id\": \"e-001\", \"played\": \"Nc3\", \"playedLan\": \"b1c3\"},\n"
+            " {\"engine\": \"z\", \"file\": \"other.epd\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"}]\n");
   ASSERT_EQ(std::system((script + "moves --workers 1 --referee ./fake_judge errors.epd results.json > said 2>&1").c_str()), 0)
       << dir.Read("said");
   const char* expected[] = {
@@ -280,6 +281,8 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
       "y          moves    1  average loss    0.0 cp  >100 cp   0.0 %  >300 cp   0.0 %  the player's move   0.0 %",
   };
   for (const char* text : expected) EXPECT_NE(dir.Read("said").find(text), std::string::npos) << text << "\nin:\n" << dir.Read("said");
+  // The result of a run over another file with the same id is not judged here.
+  EXPECT_EQ(dir.Read("said").find("\nz "), std::string::npos) << dir.Read("said");
 }
 
 // The move-by-move listing against a stand-in referee whose scores are set
