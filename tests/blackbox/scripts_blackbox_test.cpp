@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "blackbox_support.h"
@@ -159,6 +160,129 @@ TEST(ScriptsBlackBox, TimeUseRebuildsTheClocksOfAMatch) {
                               dir.File("said") + "' 2>&1";
   EXPECT_NE(std::system(missing.c_str()), 0);
   EXPECT_NE(dir.Read("said").find("none.pgn"), std::string::npos) << dir.Read("said");
+}
+
+// The tactics comparison drives Tolvar (xboard) and a stand-in UCI engine over
+// a two-position file: a back-rank mate that Tolvar finds, and a position
+// whose "best move" is a quiet king move where Tolvar takes a queen. The
+// stand-in shows a wrong line first and the best move 0.3 s later, so its time
+// to the solution is that of the line, not of its first output.
+TEST(ScriptsBlackBox, TacticsCompareCountsSolvedPositionsAndTheTimeToTheSolution) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+  BlackBoxDir dir;
+  dir.Write("two.epd",
+            "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id \"mate\";\n"
+            "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Kf1; id \"quiet\";\n");
+  dir.Write("fake_uci",
+            "#!/bin/sh\n"
+            "while read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    uci) echo 'id name fake'; echo uciok ;;\n"
+            "    isready) echo readyok ;;\n"
+            "    'position fen 6k1/'*) pos=mate ;;\n"
+            "    'position fen 4k3/'*) pos=quiet ;;\n"
+            "    go*) if [ \"$pos\" = mate ]; then echo 'info depth 1 score cp 0 pv a1a7'; echo 'bestmove a1a7';\n"
+            "         elif [ \"$line\" = 'go depth 3' ] || [ \"${line#go movetime}\" != \"$line\" ]; then\n"
+            "              echo 'info depth 1 score cp 0 pv d1d2'; sleep 0.3;\n"
+            "              echo 'info depth 2 score cp 0 nodes 5000 pv e1f1 e8e7'; echo 'bestmove e1f1';\n"
+            "         else echo 'bestmove d1d2'; fi ;;\n"
+            "    quit) exit 0 ;;\n"
+            "  esac\n"
+            "done\n");
+  fs::permissions(dir.File("fake_uci"), fs::perms::owner_all);
+  const std::string command = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                              "' --binary '" TOLVAR_BINARY "' --time 0.3 --engine name=fake cmd='" +
+                              dir.File("fake_uci") + "' proto=uci two.epd > said 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string said = dir.Read("said");
+  if (said.find("no match runner at") != std::string::npos) GTEST_SKIP() << said;
+  ASSERT_EQ(status, 0) << said;
+  const char* expected[] = {
+      "two.epd        tolvar    solved   1 of   2",
+      "two.epd        fake      solved   1 of   2",
+      "median nodes 5000\n",
+      "Missed by tolvar and solved by another (1):\ntwo.epd        quiet   bm Kf1     tolvar Rxd5    solved by fake (",
+  };
+  for (const char* text : expected) EXPECT_NE(said.find(text), std::string::npos) << text << "\nin:\n" << said;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(said, found, std::regex("fake +quiet +bm Kf1 +played Kf1 +found +([0-9.]+) s")))
+      << said;
+  const double seconds = std::stod(found[1].str());
+  EXPECT_GE(seconds, 0.25) << said;
+  EXPECT_LT(seconds, 2.0) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("tolvar +mate +bm Ra8# +played Ra8# +found"))) << said;
+  EXPECT_TRUE(std::regex_search(said, std::regex("fake +mate +bm Ra8# +played Ra7 +depth"))) << said;
+
+  // At a fixed depth the engine is told that depth: this one finds the king move at depth 3 only.
+  for (const auto& [depth, solved] : {std::pair{"3", "1"}, std::pair{"4", "0"}}) {
+    const std::string fixed = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                              "' --binary none --depth " + depth + " --engine name=fake cmd='" + dir.File("fake_uci") +
+                              "' proto=uci two.epd > said 2>&1";
+    ASSERT_EQ(std::system(fixed.c_str()), 0) << dir.Read("said");
+    const std::string text = std::string("two.epd        fake      solved   ") + solved + " of   2";
+    EXPECT_NE(dir.Read("said").find(text), std::string::npos) << "depth " << depth << ":\n" << dir.Read("said");
+    EXPECT_NE(dir.Read("said").find(std::string("2 positions, depth ") + depth + " each"), std::string::npos);
+  }
+
+  // A best move that is not legal in its position stops the run before any search.
+  dir.Write("bad.epd", "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Qh5; id \"bad\";\n");
+  const std::string bad = "cd '" + dir.path() + "' && node '" + ScriptPath("tactics_compare.js") +
+                          "' --binary '" TOLVAR_BINARY "' bad.epd > said 2>&1";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+  EXPECT_NE(dir.Read("said").find("bad.epd:1: best move \"Qh5\" is not legal"), std::string::npos) << dir.Read("said");
+}
+
+// The error positions of a player and the judging of other engines' moves in
+// them, with a stand-in judge that scores a four-ply game: 1. f3 e5 2. g4??
+// Qh4#. Only Tolvar's second move loses more than 100 cp (-60 before, mated
+// after); then, in that position, the move g4 loses 1440 cp and Nc3 nothing.
+TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
+  if (std::system("python3 --version > /dev/null 2>&1 && node --version > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no python3 or node";
+  }
+  BlackBoxDir dir;
+  dir.Write("game.pgn",
+            "[Event \"x\"]\n[White \"tolvar\"]\n[Black \"other\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+  const std::string after_e5 = "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w";
+  dir.Write("fake_judge",
+            "#!/bin/sh\n"
+            "while read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    isready) echo readyok ;;\n"
+            "    'position fen " + after_e5 + "'*'moves g2g4') s='mate 1'; b=d8h4 ;;\n"
+            "    'position fen " + after_e5 + "'*'moves b1c3') s='cp 40'; b=d7d5 ;;\n"
+            "    'position fen " + after_e5 + "'*) s='cp -60'; b=b1c3 ;;\n"
+            "    'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w'*) s='cp 20'; b=e2e4 ;;\n"
+            "    'position fen rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b'*) s='cp 50'; b=e7e5 ;;\n"
+            "    'position fen rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b'*) s='mate 1'; b=d8h4 ;;\n"
+            "    'position fen '*) s='mate 0'; b='(none)' ;;\n"
+            "    go*) echo \"info depth 11 score $s\"; echo \"bestmove $b\" ;;\n"
+            "    quit) exit 0 ;;\n"
+            "  esac\n"
+            "done\n");
+  fs::permissions(dir.File("fake_judge"), fs::perms::owner_all);
+  const std::string script = "cd '" + dir.path() + "' && python3 '" + ScriptPath("judge_positions.py") + "' ";
+  ASSERT_EQ(std::system((script + "errors --player tolvar --workers 1 --referee ./fake_judge --out errors.epd game.pgn "
+                                  "> said 2>&1").c_str()),
+            0)
+      << dir.Read("said");
+  EXPECT_NE(dir.Read("said").find("1 games, 1 positions where tolvar lost more than 100 cp (all)"), std::string::npos)
+      << dir.Read("said");
+  EXPECT_EQ(dir.Read("errors.epd"), after_e5 + " KQkq - bm b1c3; id \"e-001\"; pm g4; c0 \"game game.pgn:1 ply 3 judge -60 loss 1440\";\n");
+
+  dir.Write("results.json",
+            "[{\"engine\": \"x\", \"file\": \"errors.epd\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"},\n"
+            " {\"engine\": \"y\", \"file\": \"errors.epd\", \"id\": \"e-001\", \"played\": \"Nc3\", \"playedLan\": \"b1c3\"},\n"
+            " {\"engine\": \"z\", \"file\": \"other.epd\", \"id\": \"e-001\", \"played\": \"g4\", \"playedLan\": \"g2g4\"}]\n");
+  ASSERT_EQ(std::system((script + "moves --workers 1 --referee ./fake_judge errors.epd results.json > said 2>&1").c_str()), 0)
+      << dir.Read("said");
+  const char* expected[] = {
+      "x          moves    1  average loss 1440.0 cp  >100 cp 100.0 %  >300 cp 100.0 %  the player's move 100.0 %",
+      "y          moves    1  average loss    0.0 cp  >100 cp   0.0 %  >300 cp   0.0 %  the player's move   0.0 %",
+  };
+  for (const char* text : expected) EXPECT_NE(dir.Read("said").find(text), std::string::npos) << text << "\nin:\n" << dir.Read("said");
+  // The result of a run over another file with the same id is not judged here.
+  EXPECT_EQ(dir.Read("said").find("\nz "), std::string::npos) << dir.Read("said");
 }
 
 // The move-by-move listing against a stand-in referee whose scores are set
