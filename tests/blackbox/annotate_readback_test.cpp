@@ -62,20 +62,6 @@ std::vector<Game> MainLines(const std::string& path) {
 
 bool CommandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// chess.js where TOLVAR_CHESSJS_MODULES points, beside the project (the
-// match tool's), or installed for the tests by .ci/run.
-std::string ChessJsDirectory() {
-  const std::string source = std::string(TOLVAR_DATA_DIR) + "/../..";
-  const char* modules = std::getenv("TOLVAR_CHESSJS_MODULES");
-  const std::string chosen = modules != nullptr ? std::string(modules) + "/chess.js" : "";
-  for (const std::string& dir : {chosen, source + "/../shared/tools/match/node_modules/chess.js",
-                                 source + "/tests/pgn_check/node_modules/chess.js"}) {
-    if (dir.empty()) continue;
-    if (CommandWorks("test -f '" + dir + "/package.json'")) return dir;
-  }
-  return "";
-}
-
 class AnnotateReadBack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

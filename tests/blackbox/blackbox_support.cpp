@@ -258,3 +258,14 @@ void EngineSession::Drain(int milliseconds) {
     milliseconds = 0;
   }
 }
+
+std::string ChessJsDirectory() {
+  const std::string source = std::string(TOLVAR_DATA_DIR) + "/../..";
+  const char* modules = std::getenv("TOLVAR_CHESSJS_MODULES");
+  const std::string chosen = modules != nullptr ? std::string(modules) + "/chess.js" : "";
+  for (const std::string& dir : {chosen, source + "/../shared/tools/match/node_modules/chess.js",
+                                 source + "/tests/pgn_check/node_modules/chess.js"}) {
+    if (!dir.empty() && std::system(("test -f '" + dir + "/package.json'").c_str()) == 0) return dir;
+  }
+  return "";
+}

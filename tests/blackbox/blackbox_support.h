@@ -107,3 +107,8 @@ int CountOccurrences(const std::string& text, const std::string& needle);
 // allocation prints at start-up ("\nInitializing multiple threads.\n" and
 // the layout lines after it), which depends on the machine.
 std::string WithoutThreadDiscovery(const std::string& output);
+
+// The chess.js package directory: where TOLVAR_CHESSJS_MODULES points,
+// beside the project (the match tool's), or installed for the tests by
+// .ci/run; empty when there is none.
+std::string ChessJsDirectory();

@@ -240,6 +240,8 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
   if (std::system("python3 --version > /dev/null 2>&1 && node --version > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "no python3 or node";
   }
+  const std::string chess_js = ChessJsDirectory();
+  if (chess_js.empty()) GTEST_SKIP() << "no chess.js";
   BlackBoxDir dir;
   dir.Write("game.pgn",
             "[Event \"x\"]\n[White \"tolvar\"]\n[Black \"other\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
@@ -261,7 +263,8 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
             "  esac\n"
             "done\n");
   fs::permissions(dir.File("fake_judge"), fs::perms::owner_all);
-  const std::string script = "cd '" + dir.path() + "' && python3 '" + ScriptPath("judge_positions.py") + "' ";
+  const std::string script = "cd '" + dir.path() + "' && TOLVAR_CHESS_JS='" + chess_js + "' python3 '" +
+                             ScriptPath("judge_positions.py") + "' ";
   ASSERT_EQ(std::system((script + "errors --player tolvar --workers 1 --referee ./fake_judge --out errors.epd game.pgn "
                                   "> said 2>&1").c_str()),
             0)
@@ -295,17 +298,17 @@ TEST(ScriptsBlackBox, JudgePositionsFindsThePlayersErrorsAndJudgesOtherMoves) {
 TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove) {
   if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
-  const fs::path chess_js = fs::path(TOLVAR_DATA_DIR) / ".." / ".." / ".." / "shared" / "tools" / "match" /
-                            "node_modules" / "chess.js";
-  if (!fs::exists(chess_js)) GTEST_SKIP() << "no chess.js at " << chess_js;
+  const std::string chess_js = ChessJsDirectory();
+  if (chess_js.empty()) GTEST_SKIP() << "no chess.js";
   BlackBoxDir dir;
   const fs::path fixture = fs::path(TOLVAR_DATA_DIR) / "judge_moves";
   dir.Write("referee", "#!/bin/sh\nexec python3 '" + (fixture / "referee.py").string() + "' '" +
                            (fixture / "scores.tsv").string() + "'\n");
   fs::permissions(dir.File("referee"), fs::perms::owner_all);
   // Run from the fixture's folder, so the games are named "games.pgn" as given.
-  const std::string script = "cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") +
-                             "' --player tolvar --referee '" + dir.File("referee") + "' ";
+  const std::string run = "cd '" + fixture.string() + "' && TOLVAR_CHESS_JS='" + chess_js + "' python3 '" +
+                          ScriptPath("judge_moves.py") + "' --player tolvar ";
+  const std::string script = run + "--referee '" + dir.File("referee") + "' ";
   const std::string games = " games.pgn";
 
   ASSERT_EQ(std::system((script + games + " > '" + dir.File("all") + "' 2> '" + dir.File("err") + "'").c_str()), 0)
@@ -350,9 +353,7 @@ TEST(ScriptsBlackBox, JudgeMovesListsThePlayersWorstMovesWithTheRefereesBestMove
   } failures[] = {
       {script + "'" + dir.File("none.pgn") + "'", "no such PGN file: "},
       {script + "--phase middle" + games, "unknown phase in --phase middle"},
-      {"cd '" + fixture.string() + "' && python3 '" + ScriptPath("judge_moves.py") + "' --player tolvar --referee '" +
-           dir.File("nothing") + "'" + games,
-       "cannot run"},
+      {run + "--referee '" + dir.File("nothing") + "'" + games, "cannot run"},
   };
   for (const auto& failure : failures) {
     EXPECT_NE(std::system((failure.arguments + " > '" + dir.File("said") + "' 2>&1").c_str()), 0) << failure.arguments;
