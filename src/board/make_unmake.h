@@ -387,12 +387,9 @@ struct RetractKind {
   }
 };
 
-// The captured field of a move word.
-constexpr Move kCapturedField = 7u << 15;
-
 // The kind of a move, 0..15: its piece type twice over, plus one for a
 // capture (an en-passant capture included).
-inline constexpr int KindOf(Move move) { return Piece(move) * 2 + ((move & kCapturedField) != 0); }
+inline constexpr int KindOf(Move move) { return Piece(move) * 2 + (Captured(move) != 0); }
 
 // Runs Kind<Side, piece, capture>::Run(move, args...) for the kind of
 // `move` and returns its result; a move of no piece (never generated) runs

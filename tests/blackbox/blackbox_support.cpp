@@ -265,7 +265,7 @@ std::string ChessJsDirectory() {
   const std::string chosen = modules != nullptr ? std::string(modules) + "/chess.js" : "";
   for (const std::string& dir : {chosen, source + "/../shared/tools/match/node_modules/chess.js",
                                  source + "/tests/pgn_check/node_modules/chess.js"}) {
-    if (!dir.empty() && std::system(("test -f '" + dir + "/package.json'").c_str()) == 0) return dir;
+    if (!dir.empty() && std::filesystem::exists(dir + "/package.json")) return dir;
   }
   return "";
 }
