@@ -121,6 +121,40 @@ TEST(ScriptsBlackBox, PerftRatioPrintsBothSidesAndRefusesWrongCounts) {
   }
 }
 
+// The machine's bound on the parallel speed-up: a stand-in engine whose
+// "bench" reports 4 M nodes/s alone and 3 M when it sees other copies running
+// beside it (each leaves a mark in one directory while it runs), so the
+// script must really run the copies side by side to print 0.75 and, for four
+// copies, a bound of 3. An engine that prints no speed fails the script.
+TEST(ScriptsBlackBox, SmpCeilingRunsTheCopiesSideBySideAndBoundsTheSpeedUp) {
+  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  struct Case {
+    const char* on_bench;
+    bool passes;
+    const char* said;
+  } cases[] = {
+      {"touch \"$marks/$$\"; sleep 1; n=$(ls \"$marks\" | wc -l)\n"
+       "      [ \"$n\" -gt 1 ] && echo 'Raw nodes per second: 3000000.0' || echo 'Raw nodes per second: 4000000.0'\n"
+       "      sleep 1; rm -f \"$marks/$$\"",
+       true, "     4              4.00              3.00     0.750x      3.00x"},
+      {"echo 'Total nodes: 0'", false, "copy 1 of 1 printed no speed"},
+  };
+  for (const Case& c : cases) {
+    BlackBoxDir dir;
+    fs::create_directory(dir.File("marks"));
+    dir.Write("engine", "#!/bin/bash\nmarks='" + dir.File("marks") +
+                            "'\nwhile read -r line; do\n  case \"$line\" in\n    bench)\n      " + c.on_bench +
+                            " ;;\n    quit) exit 0 ;;\n  esac\ndone\n");
+    fs::permissions(dir.File("engine"), fs::perms::owner_all);
+    const std::string command = "bash '" + ScriptPath("smp_ceiling.sh") + "' --rounds 1 --copies 4 --binary '" +
+                                dir.File("engine") + "' > '" + dir.File("said") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string said = dir.Read("said");
+    EXPECT_EQ(status == 0, c.passes) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  }
+}
+
 // The time-use report rebuilds each side's clock as the match runner keeps
 // it: an increment after every move, a moves-per-period control refilled at
 // its last move, book moves free; mate scores and moves without a score
