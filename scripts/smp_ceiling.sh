@@ -6,25 +6,32 @@
 # thread of the parallel search can keep; N times it bounds the time-to-depth
 # speed-up of a search that had no idle time and searched no extra nodes.
 # Every round runs alone, then side by side, for each count in turn, so a
-# change of the machine's load touches both.
+# change of the machine's load touches both. With --hash each copy first gets
+# a transposition table of that size ("hash SIZE"): a large table's memory
+# traffic is part of what the machine leaves.
 #
-#   scripts/smp_ceiling.sh [--copies "4 8"] [--rounds 2] [--binary PATH]
+#   scripts/smp_ceiling.sh [--copies "4 8"] [--rounds 2] [--hash 256m] [--binary PATH]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 copies="4 8"
 rounds=2
 binary="$here/build/tolvar"
+hash=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --copies) copies="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
+    --hash) hash="$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 case "$rounds" in '' | *[!0-9]* | 0) echo "--rounds needs a whole number above 0" >&2; exit 2 ;; esac
+case "$hash" in *[!0-9kKmMgG]*) echo "--hash needs a size such as 256m, not '$hash'" >&2; exit 2 ;; esac
+setup=""
+[ -n "$hash" ] && setup="hash $hash"$'\n'
 for n in $copies; do
   case "$n" in *[!0-9]* | 0) echo "--copies needs whole numbers above 0, not '$n'" >&2; exit 2 ;; esac
 done
@@ -39,7 +46,7 @@ side_by_side() {
   local n="$1" i pids=()
   for ((i = 1; i <= n; i++)); do
     mkdir -p "$work/$i"
-    (cd "$work/$i" && printf 'bench\nquit\n' | "$binary" > out 2>&1) &
+    (cd "$work/$i" && printf '%sbench\nquit\n' "$setup" | "$binary" > out 2>&1) &
     pids+=("$!")
   done
   for i in "${pids[@]}"; do wait "$i" || true; done
@@ -64,7 +71,7 @@ for ((round = 1; round <= rounds; round++)); do
   done
 done
 
-echo "the one-thread bench alone and as separate processes side by side, mean of $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "the one-thread bench alone and as separate processes side by side${hash:+, each with hash $hash}, mean of $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%6s  %16s  %16s  %9s  %9s\n' "copies" "alone M nodes/s" "each M nodes/s" "per copy" "bound"
 for n in $copies; do
   awk -v n="$n" -v a="${alone_sum[$n]}" -v r="$rounds" -v e="${each_sum[$n]}" -v c="${each_count[$n]}" 'BEGIN {

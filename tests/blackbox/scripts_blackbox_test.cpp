@@ -125,7 +125,8 @@ TEST(ScriptsBlackBox, PerftRatioPrintsBothSidesAndRefusesWrongCounts) {
 // "bench" reports 4 M nodes/s alone and 3 M when it sees other copies running
 // beside it (each leaves a mark in one directory while it runs), so the
 // script must really run the copies side by side to print 0.75 and, for four
-// copies, a bound of 3. An engine that prints no speed fails the script.
+// copies, a bound of 3; each copy is given the table size first. An engine
+// that prints no speed fails the script.
 TEST(ScriptsBlackBox, SmpCeilingRunsTheCopiesSideBySideAndBoundsTheSpeedUp) {
   if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
   struct Case {
@@ -143,15 +144,17 @@ TEST(ScriptsBlackBox, SmpCeilingRunsTheCopiesSideBySideAndBoundsTheSpeedUp) {
     BlackBoxDir dir;
     fs::create_directory(dir.File("marks"));
     dir.Write("engine", "#!/bin/bash\nmarks='" + dir.File("marks") +
-                            "'\nwhile read -r line; do\n  case \"$line\" in\n    bench)\n      " + c.on_bench +
+                            "'\nwhile read -r line; do\n  case \"$line\" in\n    'hash 64m') touch \"$marks/../hash\" ;;\n"
+                            "    bench)\n      " + c.on_bench +
                             " ;;\n    quit) exit 0 ;;\n  esac\ndone\n");
     fs::permissions(dir.File("engine"), fs::perms::owner_all);
-    const std::string command = "bash '" + ScriptPath("smp_ceiling.sh") + "' --rounds 1 --copies 4 --binary '" +
+    const std::string command = "bash '" + ScriptPath("smp_ceiling.sh") + "' --rounds 1 --copies 4 --hash 64m --binary '" +
                                 dir.File("engine") + "' > '" + dir.File("said") + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string said = dir.Read("said");
     EXPECT_EQ(status == 0, c.passes) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_TRUE(dir.Exists("hash")) << said;
   }
 }
 
