@@ -58,24 +58,24 @@ side_by_side() {
   done
 }
 
-declare -A alone_sum each_sum each_count
-for n in $copies; do alone_sum[$n]=0; each_sum[$n]=0; each_count[$n]=0; done
+# Sums of the speeds per count. The side-by-side speeds are taken whole
+# before they are added, so a copy that printed none stops the script.
+declare -A alone_sum each_sum
+for n in $copies; do alone_sum[$n]=0; each_sum[$n]=0; done
 for ((round = 1; round <= rounds; round++)); do
   for n in $copies; do
     alone="$(side_by_side 1)"
-    alone_sum[$n]="$(awk -v a="${alone_sum[$n]}" -v b="$alone" 'BEGIN { print a + b }')"
-    while read -r rate; do
-      each_sum[$n]="$(awk -v a="${each_sum[$n]}" -v b="$rate" 'BEGIN { print a + b }')"
-      each_count[$n]=$((each_count[$n] + 1))
-    done < <(side_by_side "$n")
+    each="$(side_by_side "$n")"
+    alone_sum[$n]="$(awk -v s="${alone_sum[$n]}" '{ s += $1 } END { print s }' <<<"$alone")"
+    each_sum[$n]="$(awk -v s="${each_sum[$n]}" '{ s += $1 } END { print s }' <<<"$each")"
   done
 done
 
 echo "the one-thread bench alone and as separate processes side by side${hash:+, each with hash $hash}, mean of $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%6s  %16s  %16s  %9s  %9s\n' "copies" "alone M nodes/s" "each M nodes/s" "per copy" "bound"
 for n in $copies; do
-  awk -v n="$n" -v a="${alone_sum[$n]}" -v r="$rounds" -v e="${each_sum[$n]}" -v c="${each_count[$n]}" 'BEGIN {
-    alone = a / r; each = e / c; share = (alone > 0) ? each / alone : 0
+  awk -v n="$n" -v a="${alone_sum[$n]}" -v r="$rounds" -v e="${each_sum[$n]}" 'BEGIN {
+    alone = a / r; each = e / (r * n); share = (alone > 0) ? each / alone : 0
     printf "%6d  %16.2f  %16.2f  %8.3fx  %8.2fx\n", n, alone / 1e6, each / 1e6, share, n * share }'
 done
 echo "per copy: one copy's speed among the others against one alone; bound: copies times that,"

@@ -126,7 +126,7 @@ TEST(ScriptsBlackBox, PerftRatioPrintsBothSidesAndRefusesWrongCounts) {
 // beside it (each leaves a mark in one directory while it runs), so the
 // script must really run the copies side by side to print 0.75 and, for four
 // copies, a bound of 3; each copy is given the table size first. An engine
-// that prints no speed fails the script.
+// that prints no speed, alone or beside the others, fails the script.
 TEST(ScriptsBlackBox, SmpCeilingRunsTheCopiesSideBySideAndBoundsTheSpeedUp) {
   if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
   struct Case {
@@ -139,6 +139,11 @@ TEST(ScriptsBlackBox, SmpCeilingRunsTheCopiesSideBySideAndBoundsTheSpeedUp) {
        "      sleep 1; rm -f \"$marks/$$\"",
        true, "     4              4.00              3.00     0.750x      3.00x"},
       {"echo 'Total nodes: 0'", false, "copy 1 of 1 printed no speed"},
+      // A speed alone but none among the others: the side-by-side run fails too.
+      {"touch \"$marks/$$\"; sleep 1; n=$(ls \"$marks\" | wc -l)\n"
+       "      [ \"$n\" -gt 1 ] || echo 'Raw nodes per second: 4000000.0'\n"
+       "      sleep 1; rm -f \"$marks/$$\"",
+       false, "of 4 printed no speed"},
   };
   for (const Case& c : cases) {
     BlackBoxDir dir;
