@@ -376,7 +376,7 @@ bool DecideSide(AnnotationRun& run) {
   } else if (args.colour_text == "wb" || args.colour_text == "bw") {
     run.annotate_side = kAnnotateBoth;
   } else {
-    PrintMasked(PRINT_ALWAYS, "invalid color choice, retry\n");
+    PrintMasked(PRINT_ALWAYS, "invalid color specification, retry\n");
     run.stop = true;
   }
   return !run.stop;

@@ -63,8 +63,8 @@ TEST(AnnotateBlackBox, WrongColourOrPlayerNameEndsTheCommandAfterTheHeader) {
     const char* message;
   };
   const Case cases[] = {
-      {"ww", "{annotating only white moves.}\n", "invalid color choice, retry\n"},
-      {"x", "", "invalid color choice, retry\n"},
+      {"ww", "{annotating only white moves.}\n", "invalid color specification, retry\n"},
+      {"x", "", "invalid color specification, retry\n"},
       {"Nobody", "{annotating for player Nobody}\n", "Player name doesn't match any PGN name tag, retry\n"},
   };
   for (const Case& c : cases) {
