@@ -12,10 +12,8 @@
 #include "base/output.h"
 #include "base/replaced_file.h"
 #include "base/text_forms.h"
-#include "board/apply.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
-#include "board/move_candidates.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/iterate.h"
@@ -494,23 +492,24 @@ void AnalyseMove(AnnotationRun& run, Move played) {
   if (VariationsWanted(run)) WriteVariations(run, played);
 }
 
-// The line of a suggested move, without move numbers; a null move, or a move
-// that is not legal where it stands, ends it.
+// The line of a suggested move, without move numbers; a null move is
+// written "null" and passes the turn, a move that is not legal where it
+// stands ends the line.
 void WriteSuggestedMoves(AnnotationRun& run, const PvLine& line) {
   int made = 0;
   int mover = run.side;
   const int length = std::min<int>(line.pathl, kMaxPly - 1);
   for (int ply = 1; ply <= length; ply++) {
     const Move move = line.path[ply];
-    if (move == 0 || !VerifyMoveLegal(run.root, ply, mover, move)) break;
+    if (!LineMoveAllowed(run.root, ply, mover, move)) break;
     std::fprintf(run.out, " %s", MoveToSan(run.root, ply, mover, move));
-    ApplyMove(run.root, ply, move, mover);
+    MakeLineMove(run.root, ply, move, mover);
     made = ply;
     mover ^= 1;
   }
   for (int ply = made; ply >= 1; ply--) {
     mover ^= 1;
-    RetractMove(run.root, ply, line.path[ply], mover);
+    UnmakeLineMove(run.root, ply, line.path[ply], mover);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/apply.h"
+#include "board/attack_tests.h"
 #include "board/move_candidates.h"
 #include "board/san_write.h"
 #include "records/search_record.h"
@@ -21,6 +22,24 @@ void AppendMoveNumber(int number) {
 
 }  // namespace
 
+bool LineMoveAllowed(SearchRecord* record, int ply, int wtm, Move move) {
+  if (move == 0) return !IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
+  return VerifyMoveLegal(record, ply, wtm, move) != 0;
+}
+
+void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
+  if (move != 0) {
+    ApplyMove(record, ply, move, wtm);
+    return;
+  }
+  record->ply_status[ply + 1] = record->ply_status[ply];
+  record->ply_status[ply + 1].ep_square = 0;
+}
+
+void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
+  if (move != 0) RetractMove(record, ply, move, wtm);
+}
+
 const char* FormatVariationText(SearchRecord* record, int wtm, const PvLine& pv) {
   const bool numbers = (shared->display_flags & DISPLAY_MOVENUM) != 0;
   int move_counter = shared->move_number;
@@ -37,20 +56,19 @@ const char* FormatVariationText(SearchRecord* record, int wtm, const PvLine& pv)
   int side = wtm;
   for (int ply = 1; ply <= length; ply++) {
     const Move move = pv.path[ply];
-    // A null move cannot be made on the board, and a move that is not legal
-    // would corrupt it: the line ends before either.
-    if (move == 0 || !VerifyMoveLegal(record, ply, side, move)) break;
+    // A move that is not legal would corrupt the board: the line ends there.
+    if (!LineMoveAllowed(record, ply, side, move)) break;
     if (ply > 1 && numbers && side) AppendMoveNumber(move_counter);
     variation_text += ' ';
     variation_text += MoveToSan(record, ply, side, move);
-    ApplyMove(record, ply, move, side);
+    MakeLineMove(record, ply, move, side);
     made = ply;
     side ^= 1;
     if (side) move_counter++;
   }
   for (int ply = made; ply >= 1; ply--) {
     side ^= 1;
-    RetractMove(record, ply, pv.path[ply], side);
+    UnmakeLineMove(record, ply, pv.path[ply], side);
   }
   return variation_text.c_str();
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "records/types.h"
+
 struct SearchRecord;
 struct PvLine;
 
@@ -15,6 +17,17 @@ extern std::string variation_text;
 // Renders the moves path[1] .. path[pathl] of `pv`, which start at ply 1 of
 // `record` with side `wtm` to move, numbered from shared->move_number when
 // DISPLAY_MOVENUM is set. Every number and every move is preceded by one
-// blank. A null move, or a move that is not legal where it stands, ends the
-// text there. The record is unchanged on return. Returns variation_text.
+// blank. A null move is written "null" and passes the turn; a move that is
+// not legal where it stands ends the text there. The record is unchanged on
+// return. Returns variation_text.
 const char* FormatVariationText(SearchRecord* record, int wtm, const PvLine& pv);
+
+// The steps of writing a line's moves, for the writers of such lines.
+// True when `move` may be made for `wtm` at `ply`: a legal move, or the null
+// move (0) by a side that is not in check.
+bool LineMoveAllowed(SearchRecord* record, int ply, int wtm, Move move);
+// Makes `move` at `ply`; the null move leaves the men where they stand and
+// carries the ply's status on, without its en-passant chance.
+void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm);
+// Takes back what MakeLineMove made, in the reverse order.
+void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm);

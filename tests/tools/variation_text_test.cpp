@@ -1,7 +1,8 @@
 // The variation text: move numbers for either side to begin, with numbers on
 // and off, check, mate, castling and promotion marks, the long form, a line
-// of 64 moves (its text and the record unchanged), a null move or an illegal
-// move ending the text, and a second call replacing the first.
+// of 64 moves (its text and the record unchanged), a null move passing the
+// turn, an illegal move ending the text, and a second call replacing the
+// first.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -127,15 +128,34 @@ TEST_F(VariationTextTest, SixtyFourMovesAreWrittenInFullAndTheRecordIsUnchanged)
   EXPECT_GT(variation_text.size(), 600u);
 }
 
-TEST_F(VariationTextTest, NullOrIllegalMoveEndsTheText) {
-  const int side = Position(kStart);
-  shared->move_number = 3;
-  PvLine line = Line(side, {"e4", "e5", "Nf3"});
-  line.path[2] = 0;
-  EXPECT_EQ(Text(side, line), " 3. e4");
-  PvLine wrong = Line(side, {"e4", "e5", "Nf3"});
-  wrong.path[3] = wrong.path[1];  // e2-e4 again: no pawn stands on e2
-  EXPECT_EQ(Text(side, wrong), " 3. e4 e5");
+TEST_F(VariationTextTest, ANullMovePassesTheTurnAndAnIllegalMoveEndsTheText) {
+  // Each case: the words of a legal line, and the line written from them by
+  // index into those words, -1 for the null move (0).
+  struct Case {
+    const char* fen;
+    std::vector<std::string> moves;
+    std::vector<int> path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kStart, {"e4", "e5", "Nf3"}, {0, -1, 2}, " 3. e4 null 4. Nf3"},
+      {kStart, {"e4", "e5"}, {-1, 1}, " 3. null e5"},
+      {kStart, {"Nf3"}, {-1, -1, 0}, " 3. null null 4. Nf3"},
+      // Passing lets the en-passant chance lapse: the capture after two
+      // passes is no legal move.
+      {"4k3/3p4/8/4P3/8/8/8/4K3 b - -", {"d5", "exd6"}, {0, -1, -1, 1}, " 3. ... d5 4. null null"},
+      // e2-e4 again: no pawn stands on e2.
+      {kStart, {"e4", "e5"}, {0, 1, 0}, " 3. e4 e5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const int side = Position(c.fen);
+    shared->move_number = 3;
+    const PvLine words = Line(side, c.moves);
+    PvLine line{};
+    for (int index : c.path) line.path[++line.pathl] = index < 0 ? 0 : words.path[index + 1];
+    EXPECT_EQ(Text(side, line), c.expected);
+  }
 }
 
 TEST_F(VariationTextTest, ASecondCallReplacesTheFirst) {
