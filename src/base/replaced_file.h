@@ -1,5 +1,5 @@
 // Files a command writes whole ("savegame", "savepos", "personality save",
-// "evaluation save", annotations, a copy of the log): the text goes to a new
+// "evaluation save", a copy of the log): the text goes to a new
 // file beside the target, and only once every write, the flush to the disk
 // and the close have worked is it renamed over the target. A process killed
 // at any moment leaves the target as it was or as written, never half; a

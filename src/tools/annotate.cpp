@@ -10,7 +10,6 @@
 
 #include "base/input.h"
 #include "base/output.h"
-#include "base/replaced_file.h"
 #include "base/text_forms.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
@@ -656,10 +655,9 @@ void AnnotateGame() {
     PrintMasked(PRINT_ALWAYS, "unable to open %s for input\n", args.input_path.c_str());
     return;
   }
-  // Written whole under a new name and put in place at the end, so a stopped
-  // annotation never leaves half a file where the old one was.
-  static ReplacedFile replacement;
-  FILE* out = BeginReplacement(&replacement, args.output_path.c_str());
+  // Written in place and flushed before each move, so the file can be read
+  // while the command runs and a stopped annotation leaves the moves done.
+  FILE* out = std::fopen(args.output_path.c_str(), "w");
   if (out == nullptr) {
     PrintMasked(PRINT_ALWAYS, "unable to open %s for output\n", args.output_path.c_str());
     std::fclose(in);
@@ -679,7 +677,7 @@ void AnnotateGame() {
   run.out = out;
   run.root = root;
   RunAnnotation(run);
-  FinishReplacement(&replacement, args.output_path.c_str());
+  CloseWrittenFile(out, args.output_path.c_str());
   std::fclose(in);
   RestoreGame(root, game);
   ClearLine(&previous_pv);

@@ -2,8 +2,11 @@
 // fixed depth on one thread give exactly the expected PGN, HTML and LaTeX
 // files; the usage, open-failure, colour and player-name messages; the
 // settings comments; which side's moves are analysed; an input without tags,
-// a game with an illegal move; and the current game left as it was.
+// a game with an illegal move; the output readable while it is written and
+// left after a kill; and the current game left as it was.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -198,6 +201,24 @@ TEST(AnnotateBlackBox, InputWithoutTagsKeepsItsFirstMoveAndIllegalMovesSkipTheRe
   EXPECT_EQ(CountOccurrences(out, "[Annotator"), 3);
   EXPECT_NE(out.find("[Event \"Third\"]"), std::string::npos);
   EXPECT_NE(out.find("\n  1.      c4\n       * \n"), std::string::npos) << out;
+}
+
+TEST(AnnotateBlackBox, TheOutputIsWrittenInPlaceSoAKillLeavesTheMovesDone) {
+  BlackBoxDir dir;
+  dir.Write("g.pgn", "[Event \"E\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n");
+  EngineSession engine(dir, false);
+  // Only White's second move is searched, far longer than the test runs.
+  engine.Send("annotate g.pgn w 2 0 3600\n");
+  engine.WaitFor("White\\(2\\): Nf3\n");
+  engine.WaitFor("Searching all legal moves\\.");
+  const std::string done = "{search time limit is 60:00}\n\n  1.      e4      e5\n";
+  // Readable while the search runs, and still there after a kill.
+  EXPECT_NE(dir.Read("g.pgn.can").find(done), std::string::npos) << dir.Read("g.pgn.can");
+  engine.Signal(SIGKILL);
+  ASSERT_NE(engine.WaitForExit(30), -1);
+  const std::string out = dir.Read("g.pgn.can");
+  EXPECT_EQ(out.find("[Event \"E\"]\n"), 0u) << out;
+  EXPECT_NE(out.find(done), std::string::npos) << out;
 }
 
 TEST(AnnotateBlackBox, TheCurrentGameIsLeftAsItWas) {
