@@ -66,12 +66,11 @@ struct Alternatives {
   bool played_seen = false;
 };
 
-// What a running annotation changes and gives back at its end.
+// What a running annotation changes and gives back at its end. Pondering
+// stays off after it, and a fixed time per move is gone.
 struct SavedSettings {
   int depth_limit;
-  int time_limit;
   int swindle;
-  int ponder;
 };
 
 // The current game, kept while the annotation replays other games on the
@@ -611,7 +610,7 @@ void EndGame(AnnotationRun& run) {
 }
 
 void RunAnnotation(AnnotationRun& run) {
-  run.saved = {search_depth_limit, shared->search_time_limit, swindle, ponder};
+  run.saved = {search_depth_limit, swindle};
   run.first_search_depth = run.saved.depth_limit;
   annotate_mode = 1;
   swindle = 0;
@@ -637,9 +636,8 @@ void RunAnnotation(AnnotationRun& run) {
   if (run.args->Html()) WriteHtmlEpilogue(run.out);
   if (run.args->Latex()) WriteLatexEpilogue(run.out);
   swindle = run.saved.swindle;
-  ponder = run.saved.ponder;
   annotate_mode = 0;
-  shared->search_time_limit = run.saved.time_limit;
+  shared->search_time_limit = 0;
   search_depth_limit = run.saved.depth_limit;
   search_move = 0;
   shared->thinking = 0;

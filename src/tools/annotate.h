@@ -9,9 +9,9 @@
 // appended.
 //
 // The command leaves the current game as it found it: its position, side to
-// move, move number, start position, PGN tags and game-record file, and the
-// settings it changes while it runs (pondering, the fixed time and depth
-// limits, the swindle setting). Main thread only.
+// move, move number, start position, PGN tags and game-record file; it gives
+// back the depth limit and the swindle setting, while pondering stays off
+// and a fixed time per move set before is gone. Main thread only.
 #pragma once
 
 // The most searches of the best remaining move at one position.

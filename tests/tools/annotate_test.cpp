@@ -1,6 +1,7 @@
 // The annotate command inside the process: refused while the engine thinks
-// or ponders, and afterwards the settings it changes while it runs and the
-// game it replays other games over are as they were before.
+// or ponders; afterwards pondering is off, the fixed time per move is gone,
+// the other settings it changes while it runs and the game it replays other
+// games over are as they were before.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,10 +60,12 @@ TEST(AnnotateCommand, SettingsAndTheCurrentGameAreGivenBack) {
 
   EXPECT_NE(printed.find("Searching all legal moves."), std::string::npos);
   EXPECT_NE(dir.Read("g.pgn.can").find("  1.     ...     Kd7\n  2.    Rh7+"), std::string::npos) << dir.Read("g.pgn.can");
-  EXPECT_EQ(ponder, 1);
+  // Pondering stays off and the fixed time per move is gone; the depth limit
+  // and the swindle setting are given back.
+  EXPECT_EQ(ponder, 0);
   EXPECT_EQ(swindle, 1);
   EXPECT_EQ(search_depth_limit, 2);
-  EXPECT_EQ(shared->search_time_limit, 700);
+  EXPECT_EQ(shared->search_time_limit, 0);
   EXPECT_EQ(annotate_mode, 0);
   EXPECT_EQ(search_move, 0u);
   EXPECT_EQ(shared->thinking, 0);
