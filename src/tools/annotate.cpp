@@ -270,6 +270,13 @@ std::string TagText(const AnnotationRun& run, const char* text) {
   return text;
 }
 
+// Move text as the output form takes it: LaTeX reads the mate sign "#" as a
+// macro character.
+std::string MoveText(const AnnotationRun& run, const char* text) {
+  if (run.args->Latex()) return LatexEscaped(text);
+  return text;
+}
+
 void StartGame(AnnotationRun& run) {
   ponder_move = 0;
   ClearLine(&previous_pv);
@@ -389,7 +396,7 @@ void WriteLine(AnnotationRun& run, int depth, int value, const PvLine& line) {
   const char* score = FormatScoreCompact(value, run.side);
   if (args.Latex()) std::fprintf(run.out, "   \\begin{variation}\\{%d:%s\\}", depth, score);
   else std::fprintf(run.out, "                ({%d:%s}", depth, score);
-  std::fprintf(run.out, " %s", FormatVariationText(run.root, run.side, line));
+  std::fprintf(run.out, " %s", MoveText(run, FormatVariationText(run.root, run.side, line)).c_str());
   const char* symbol = ScoreToAnnotationSymbol(value, run.side, args.Html(), args.Latex());
   if (args.Latex()) std::fprintf(run.out, " %s\n   \\end{variation}\n", symbol);
   else std::fprintf(run.out, " %s)%s\n", symbol, args.line_suffix);
@@ -500,7 +507,7 @@ void WriteSuggestedMoves(AnnotationRun& run, const PvLine& line) {
   for (int ply = 1; ply <= length; ply++) {
     const Move move = line.path[ply];
     if (!LineMoveAllowed(run.root, ply, mover, move)) break;
-    std::fprintf(run.out, " %s", MoveToSan(run.root, ply, mover, move));
+    std::fprintf(run.out, " %s", MoveText(run, MoveToSan(run.root, ply, mover, move)).c_str());
     MakeLineMove(run.root, ply, move, mover);
     made = ply;
     mover ^= 1;
@@ -574,9 +581,10 @@ void AnnotateMoves(AnnotationRun& run) {
     CopyBounded(san, kSanTextSize, MoveToSan(run.root, 0, run.side, move));
     const int number = shared->move_number;
     PrintMasked(PRINT_ALWAYS, run.side ? "White(%d): %s\n" : "Black(%d): %s\n", number, san);
-    if (run.side) std::fprintf(out, "%3d.%8s", number, san);
-    else if (run.line_ended) std::fprintf(out, "%3d.%s%8s\n", number, "     ...", san);
-    else std::fprintf(out, "%8s\n", san);
+    const std::string text = MoveText(run, san);
+    if (run.side) std::fprintf(out, "%3d.%8s", number, text.c_str());
+    else if (run.line_ended) std::fprintf(out, "%3d.%s%8s\n", number, "     ...", text.c_str());
+    else std::fprintf(out, "%8s\n", text.c_str());
     run.line_ended = false;
 
     const bool in_range = args.first_move <= number && number <= args.last_move;

@@ -3,7 +3,8 @@
 // files; the usage, open-failure, colour and player-name messages; the
 // settings comments; which side's moves are analysed; an input without tags,
 // a game with an illegal move; the output readable while it is written and
-// left after a kill; and the current game left as it was.
+// left after a kill; the mate sign in LaTeX; and the current game left as it
+// was.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -219,6 +220,27 @@ TEST(AnnotateBlackBox, TheOutputIsWrittenInPlaceSoAKillLeavesTheMovesDone) {
   const std::string out = dir.Read("g.pgn.can");
   EXPECT_EQ(out.find("[Event \"E\"]\n"), 0u) << out;
   EXPECT_NE(out.find(done), std::string::npos) << out;
+}
+
+TEST(AnnotateBlackBox, LatexEscapesTheMateSignOfMoves) {
+  BlackBoxDir dir;
+  // The mate stands in the main line, in the line of the move played (a
+  // negative margin writes it) and in a suggested line.
+  dir.Write("g.pgn", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# {Qxf7#} 1-0\n");
+  TolvarRun run = dir.Run("sd 2\nannotatet g.pgn w 4 -5 10\n");
+  const std::string out = dir.Read("g.pgn.tex");
+  const size_t body = out.find("\\begin{document}");
+  ASSERT_NE(body, std::string::npos) << out;
+  const std::string text = out.substr(body);
+  EXPECT_NE(text.find("\n  4.  Qxf7\\#\\\\\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\}  4. Qxf7\\# \\wdecisive\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("({suggested 2:Mate} Qxf7\\# \\wdecisive)"), std::string::npos) << text;
+  EXPECT_EQ(CountOccurrences(text, "#"), 3) << text;
+  EXPECT_EQ(CountOccurrences(text, "\\#"), 3) << text;
+  // The console and the PGN output keep the plain sign.
+  EXPECT_NE(run.output.find("White(4): Qxf7#\n"), std::string::npos);
+  dir.Run("sd 2\nannotate g.pgn w 4 -5 10\n");
+  EXPECT_NE(dir.Read("g.pgn.can").find("  4.   Qxf7#\n"), std::string::npos) << dir.Read("g.pgn.can");
 }
 
 TEST(AnnotateBlackBox, TheCurrentGameIsLeftAsItWas) {
