@@ -553,6 +553,25 @@ void SearchSuggestions(AnnotationRun& run) {
   }
 }
 
+// A text from the input as the console shows it: bytes outside printable
+// ASCII as \xNN, so the junk of a damaged file cannot garble the terminal.
+std::string PrintableText(const char* text) {
+  constexpr unsigned char kFirstPrintable = ' ';
+  constexpr unsigned char kLastPrintable = '~';
+  std::string shown;
+  for (const char* p = text; *p != '\0'; p++) {
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+      shown += *p;
+      continue;
+    }
+    char code[sizeof "\\xff"];
+    std::snprintf(code, sizeof code, "\\x%02x", byte);
+    shown += code;
+  }
+  return shown;
+}
+
 // A move text that names no legal move and holds no letter is a game result.
 bool IsGameResultText(const char* text) {
   for (const char* p = text; *p != '\0'; p++)
@@ -571,7 +590,7 @@ void AnnotateMoves(AnnotationRun& run) {
       // a misspelt or illegal move the rest of the game is passed over.
       if (!IsGameResultText(command_line)) {
         PrintMasked(PRINT_ALWAYS, "annotate: %s is not a legal move here; the rest of the game is passed over.\n",
-                    command_line);
+                    PrintableText(command_line).c_str());
         run.skip_to_tags = true;
       }
       return;
@@ -651,13 +670,22 @@ void RunAnnotation(AnnotationRun& run) {
   shared->thinking = 0;
 }
 
+// A directory opens for reading on some systems, yet gives no bytes.
+bool CanBeRead(FILE* file) {
+  const int first = std::fgetc(file);
+  if (first == EOF) return std::ferror(file) == 0;
+  std::ungetc(first, file);
+  return true;
+}
+
 }  // namespace
 
 void AnnotateGame() {
   AnnotateArgs args;
   if (!ReadArguments(command_line, &args)) return;
   FILE* in = std::fopen(args.input_path.c_str(), "r");
-  if (in == nullptr) {
+  if (in == nullptr || !CanBeRead(in)) {
+    if (in != nullptr) std::fclose(in);
     PrintMasked(PRINT_ALWAYS, "unable to open %s for input\n", args.input_path.c_str());
     return;
   }

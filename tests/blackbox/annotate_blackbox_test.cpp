@@ -3,8 +3,8 @@
 // files; the usage, open-failure, colour and player-name messages; the
 // settings comments; which side's moves are analysed; an input without tags,
 // a game with an illegal move; the output readable while it is written and
-// left after a kill; the mate sign in LaTeX; and the current game left as it
-// was.
+// left after a kill; the mate sign in LaTeX; a directory and junk bytes as
+// input; and the current game left as it was.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -241,6 +241,17 @@ TEST(AnnotateBlackBox, LatexEscapesTheMateSignOfMoves) {
   EXPECT_NE(run.output.find("White(4): Qxf7#\n"), std::string::npos);
   dir.Run("sd 2\nannotate g.pgn w 4 -5 10\n");
   EXPECT_NE(dir.Read("g.pgn.can").find("  4.   Qxf7#\n"), std::string::npos) << dir.Read("g.pgn.can");
+}
+
+TEST(AnnotateBlackBox, ADirectoryOrJunkBytesGetAClearAnswer) {
+  BlackBoxDir dir;
+  dir.Write("j.pgn", "[Event \"E\"]\n[Result \"*\"]\n\n1. e4 Nf\x01\xff\x1b[2J *\n");
+  TolvarRun run = dir.Run("!mkdir games\nannotate games w 1 0 1\nannotate j.pgn w 9 0 1\n");
+  EXPECT_NE(run.output.find("unable to open games for input\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(dir.Exists("games.can"));
+  EXPECT_NE(run.output.find("annotate: Nf\\x01\\xff\\x1b[2J is not a legal move here;"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find_first_of("\x01\xff\x1b"), std::string::npos);
 }
 
 TEST(AnnotateBlackBox, TheCurrentGameIsLeftAsItWas) {
