@@ -71,7 +71,7 @@ void RunEpdTestSuite(const char* file_name) {
     exitcnt = 99;
     return;
   }
-  const BookHandles books = SetBooksAside();
+  const BookHandles books = CloseBooksForSuite();
   SearchRecord* root = RootRecord();
   SuiteTotals totals;
   while (ReadTestLine(file, command_line)) {

@@ -290,31 +290,34 @@ TEST_F(SuiteTest, OwnFormatLinesCommandsEndAndExitCount) {
   shared->pondering = 0;
 }
 
-TEST_F(SuiteTest, BooksAreOutOfUseDuringTheRunAndBackAfterIt) {
-  FILE* book = std::tmpfile();
-  FILE* books = std::tmpfile();
-  FILE* bookc = std::tmpfile();
-  book_file = book;
-  books_file = books;
-  bookc_file = bookc;
-  start_book_file = books;
-  // "new" in the file selects a start book; none may be in use meanwhile.
+// book.bin and the start book are closed by a run and stay so, and "new" in
+// the file selects no start book meanwhile; the other start book comes back.
+TEST_F(SuiteTest, BooksAreOutOfUseDuringTheRunAndClosedAfterIt) {
   const std::string file =
       "title books\n"
       "new\n"
       "sd 1\n"
       "solution e4\n";
-  Command("test " + WriteTempFile("suite_books.txt", file));
-  EXPECT_EQ(book_file, book);
-  EXPECT_EQ(books_file, books);
-  EXPECT_EQ(bookc_file, bookc);
-  EXPECT_EQ(start_book_file, books);
-  // Still open: each stream takes a write.
-  for (FILE* stream : {book, books, bookc}) EXPECT_EQ(std::fputs("x", stream), 1);
-  Command("computer");
-  EXPECT_EQ(start_book_file, bookc);
-  book_file = books_file = bookc_file = start_book_file = nullptr;
-  for (FILE* stream : {book, books, bookc}) std::fclose(stream);
+  const std::string path = WriteTempFile("suite_books.txt", file);
+  for (bool computer_start : {false, true}) {
+    SCOPED_TRACE(computer_start ? "bookc.bin is the start book" : "books.bin is the start book");
+    FILE* books = std::tmpfile();
+    FILE* bookc = std::tmpfile();
+    book_file = std::tmpfile();
+    books_file = books;
+    bookc_file = bookc;
+    start_book_file = computer_start ? bookc : books;
+    Command("test " + path);
+    EXPECT_EQ(book_file, nullptr);
+    EXPECT_EQ(start_book_file, nullptr);
+    FILE* left = computer_start ? books : bookc;
+    EXPECT_EQ(books_file, computer_start ? books : nullptr);
+    EXPECT_EQ(bookc_file, computer_start ? nullptr : bookc);
+    // The one left is still open: it takes a write.
+    EXPECT_EQ(std::fputs("x", left), 1);
+    book_file = books_file = bookc_file = start_book_file = nullptr;
+    std::fclose(left);
+  }
 }
 
 std::string WithoutCheckMark(std::string text) {
