@@ -171,23 +171,28 @@ bool IsFenCounter(const char* text) {
   return std::atoi(text) <= kMaxFenCounter;
 }
 
-// The fields after the en-passant square: the half-move count and the move
-// number, and nothing else.
+// A field that reads as a number (a digit first, or a sign and a digit) is
+// a counter; EPD operations begin with a letter.
+bool IsCounterField(const char* text) {
+  const char* digits = text[0] == '+' || text[0] == '-' ? text + 1 : text;
+  return digits[0] >= '0' && digits[0] <= '9';
+}
+
+// The fields after the en-passant square: up to two counters, the half-move
+// count and the move number, each checked. The first field that is no number
+// ends the position text; it and what follows it (EPD operations), like
+// anything after the two counters, are not read.
 bool ReadCounters(int field_count, const char* const* fields) {
   constexpr int kFirstCounter = 4;
-  constexpr int kFieldsWithCounters = 6;
+  static constexpr const char* kBadCounter[] = {"half-move count is bad.\n", "move number is bad.\n"};
   bool ok = true;
-  if (field_count > kFirstCounter && !IsFenCounter(Field(field_count, fields, kFirstCounter))) {
-    std::printf("half-move count is bad.\n");
-    ok = false;
-  }
-  if (field_count > kFirstCounter + 1 && !IsFenCounter(Field(field_count, fields, kFirstCounter + 1))) {
-    std::printf("move number is bad.\n");
-    ok = false;
-  }
-  if (field_count > kFieldsWithCounters) {
-    std::printf("text after the move number is bad.\n");
-    ok = false;
+  for (int i = 0; i < 2; i++) {
+    const char* text = Field(field_count, fields, kFirstCounter + i);
+    if (!IsCounterField(text)) break;
+    if (!IsFenCounter(text)) {
+      std::printf("%s", kBadCounter[i]);
+      ok = false;
+    }
   }
   return ok;
 }

@@ -13,9 +13,11 @@ constexpr int kInitialPositionSize = 96;
 extern char initial_position[kInitialPositionSize];
 
 // Sets `record` (the root record) from FEN fields: placement, side to move,
-// castling rights, en-passant square. With `check_counters` the only fields
-// allowed after them are the half-move count and the move number, each a
-// number from 0 to kMaxFenCounter; otherwise further fields are not read.
+// castling rights, en-passant square. With `check_counters` the fields after
+// them that read as numbers, the half-move count and the move number, must
+// each be a number from 0 to kMaxFenCounter; the first other field, and
+// anything after the two counters (EPD operations), is not read. Without it
+// no field after the fourth is read.
 // The fifty-move count starts at 0 either way. Fields at or beyond
 // `field_count` count as empty. Sets the game's side to move, `game_wtm`.
 // `from_initial` is 1 when the fields come from initial_position. Field

@@ -13,6 +13,7 @@
 #include "base/text_forms.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
+#include "board/move_candidates.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/iterate.h"
@@ -25,6 +26,7 @@
 #include "search/tt.h"
 #include "tools/annotate_writers.h"
 #include "tools/pgn_read.h"
+#include "tools/pgn_write.h"
 #include "tools/variation_text.h"
 
 namespace {
@@ -348,10 +350,8 @@ void WriteHeader(AnnotationRun& run) {
   std::fprintf(out, "[Annotator \"Tolvar v%s\"]%s\n", version, suffix);
   // A game from a set-up position names it, so that a reader can replay it.
   if (initial_position[0] != '\0') {
-    char fen[kFenTextMax + 1];
-    WriteFenText(run.root, fen);
     std::fprintf(out, "[SetUp \"1\"]%s\n", suffix);
-    std::fprintf(out, "[FEN \"%s%s 0 1\"]%s\n", fen, run.root->ply_status[0].ep_square ? "" : " -", suffix);
+    std::fprintf(out, "[FEN \"%s\"]%s\n", PgnFenText(initial_position).c_str(), suffix);
   }
   WriteSettingsLines(run, "{", "}");
   std::fprintf(out, "{search time limit is %s}%s\n%s\n", FormatTimeCompact(run.args->search_time), suffix, suffix);

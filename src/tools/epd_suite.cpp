@@ -57,10 +57,11 @@ EpdLineParts SplitEpdLine(const char* line) {
   }
   if (id == 0) return parts;
   const char* open = std::strchr(line + id + 2, '"');
-  const char* close = open != nullptr ? std::strchr(open + 1, '"') : nullptr;
-  if (close == nullptr) return parts;
+  if (open == nullptr) return parts;
+  // Without a closing quote the text runs to the end of the line.
+  const char* close = std::strchr(open + 1, '"');
   parts.id_begin = static_cast<int>(open + 1 - line);
-  parts.id_end = static_cast<int>(close - line);
+  parts.id_end = close != nullptr ? static_cast<int>(close - line) : length;
   return parts;
 }
 
@@ -70,7 +71,7 @@ void RunEpdTestSuite(const char* file_name) {
     exitcnt = 99;
     return;
   }
-  const BookHandles books = SetBooksAside();
+  const BookHandles books = CloseBooksForSuite();
   SearchRecord* root = RootRecord();
   SuiteTotals totals;
   while (ReadTestLine(file, command_line)) {

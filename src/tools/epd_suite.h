@@ -13,14 +13,15 @@ struct EpdLineParts {
   int operation_end = 0;
   bool has_id = false;
   int id_begin = 0;            // the id text is [id_begin, id_end); empty when
-  int id_end = 0;              // the id has no quoted text behind it
+  int id_end = 0;              // no quote follows the id
 };
 
 // Finds the operation, the position part in front of it, and the id: the
 // first word "id" that stands alone outside quoted text, its text the
 // quoted string behind it. An id cuts whichever part it stands in at the
 // character before it; an id at the very start of the line, or one without
-// an opening and a closing quote behind it, has an empty text.
+// a quote behind it, has an empty text, and one without a closing quote has
+// the rest of the line.
 EpdLineParts SplitEpdLine(const char* line);
 
 // Runs one EPD file: every line with an operation sets up its position

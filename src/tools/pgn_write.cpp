@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "board/fen.h"
@@ -27,6 +28,17 @@ bool BeganWithBlack(int record_count) {
 
 }  // namespace
 
+std::string PgnFenText(const char* position) {
+  // A run of blanks is one break, so the kept text's two blanks before a
+  // lone "-" read as one.
+  std::istringstream words(position);
+  std::string placement, side, castling, en_passant;
+  words >> placement >> side >> castling >> en_passant;
+  const char* rights = castling.empty() ? "-" : castling.c_str();
+  const char* target = en_passant.empty() ? "-" : en_passant.c_str();
+  return placement + ' ' + side + ' ' + rights + ' ' + target + " 0 1";
+}
+
 void WritePgnGame(FILE* stream) {
   std::time_t now = std::time(nullptr);
   std::tm local = *std::localtime(&now);
@@ -46,7 +58,8 @@ void WritePgnGame(FILE* stream) {
   const int record_count = 2 * shared->move_number - game_wtm - 1;
   const bool black_first = BeganWithBlack(record_count);
   if (initial_position[0] != '\0' || black_first) {
-    WriteTag(stream, "FEN", initial_position[0] != '\0' ? initial_position : kBlackToMoveStartFen);
+    const std::string fen = initial_position[0] != '\0' ? PgnFenText(initial_position) : kBlackToMoveStartFen;
+    WriteTag(stream, "FEN", fen.c_str());
     WriteTag(stream, "SetUp", "1");
   }
   std::fputs("\n", stream);

@@ -48,7 +48,7 @@ void RunTestSuite(const char* file_name) {
     RunEpdTestSuite(name);
     return;
   }
-  const BookHandles books = SetBooksAside();
+  const BookHandles books = CloseBooksForSuite();
   SearchRecord* root = RootRecord();
   SuiteTotals totals;
   for (; more; more = ReadTestLine(file, command_line)) {

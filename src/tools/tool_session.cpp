@@ -33,6 +33,18 @@ BookHandles SetBooksAside() {
   return saved;
 }
 
+BookHandles CloseBooksForSuite() {
+  BookHandles saved = SetBooksAside();
+  if (saved.book != nullptr) std::fclose(saved.book);
+  if (saved.start_book != nullptr && saved.start_book != saved.book) std::fclose(saved.start_book);
+  // No handle may be left on a closed stream.
+  for (FILE** kept : {&saved.books, &saved.bookc}) {
+    if (*kept == saved.book || *kept == saved.start_book) *kept = nullptr;
+  }
+  saved.book = saved.start_book = nullptr;
+  return saved;
+}
+
 void PutBooksBack(const BookHandles& saved) {
   Restore(&books_file, saved.books);
   Restore(&bookc_file, saved.bookc);

@@ -1,9 +1,9 @@
 // What the test-suite runners and the benchmark share: the search of a fixed
-// position as the engine's own search from empty hash tables, what they set
-// aside while they search and give back
-// afterwards (the four book handles, so no book move is found and nothing
-// can select a book meanwhile), and the console as the input source once
-// they are done.
+// position as the engine's own search from empty hash tables, the book
+// handles they set aside while they search (so no book move is found and
+// nothing can select a book meanwhile) and give back afterwards, those the
+// test suites close for good, and the console as the input source once they
+// are done.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +27,12 @@ struct BookHandles {
 // Nulling the start-book sources too keeps "new" or "computer" run from a
 // test file from bringing a book back during the run.
 BookHandles SetBooksAside();
+
+// The test suites' form: book.bin and the start book are closed and stay
+// null after the run until something opens them again; books.bin and
+// bookc.bin are set aside, and the handles returned for PutBooksBack hold
+// those of them that were not the start book's stream.
+BookHandles CloseBooksForSuite();
 
 // Puts the handles back, each where it is still null (a handle that a
 // command set meanwhile is kept).

@@ -272,4 +272,15 @@ TEST(AnnotateBlackBox, TheCurrentGameIsLeftAsItWas) {
   EXPECT_EQ(run.output.find("[FEN"), std::string::npos);
 }
 
+// A game saved from a set-up position, and its annotation, name the start
+// in a standard FEN: single blanks, "-" for no rights, then the counters.
+TEST(AnnotateBlackBox, SavedAndAnnotatedSetUpGamesCarryAStandardFen) {
+  BlackBoxDir dir;
+  dir.Run("xboard\nforce\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\nKd7\ne4\n"
+          "savegame g.pgn\nannotate g.pgn wb 9 0 1\n");
+  const std::string tag = "[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n";
+  EXPECT_NE(dir.Read("g.pgn").find(tag), std::string::npos) << dir.Read("g.pgn");
+  EXPECT_NE(dir.Read("g.pgn.can").find(tag), std::string::npos) << dir.Read("g.pgn.can");
+}
+
 }  // namespace

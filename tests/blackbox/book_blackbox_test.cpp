@@ -35,6 +35,25 @@ TEST(BookBlackBox, ACreatedBookIsTheBookOfTheNextStart) {
       << next.output;
 }
 
+// A test suite closes the books for good: the next game plays no book move
+// until "book on" opens them again.
+TEST(BookBlackBox, ATestSuiteLeavesTheBooksClosedUntilBookOn) {
+  BlackBoxDir dir;
+  dir.Write("games.pgn", SharedGames());
+  dir.Write("suite.epd", "4k3/8/8/8/8/8/4P3/4K3 w - - bm e4; id \"one\";\n");
+  TolvarRun run = dir.Run(
+      "book create games.pgn 20\nsd 1\ngo\nnew\ntest suite.epd\nnew\ngo\nbook on\nnew\ngo\nquit\n");
+  const std::string out = run.output;
+  const size_t summary = out.find("test results summary:");
+  const size_t enabled = out.find("book file enabled.\n");
+  ASSERT_NE(summary, std::string::npos) << out;
+  ASSERT_NE(enabled, std::string::npos) << out;
+  EXPECT_NE(out.rfind("book moves {", summary), std::string::npos) << "the book is in use before the test";
+  const std::string between = out.substr(summary, enabled - summary);
+  EXPECT_EQ(between.find("book moves {"), std::string::npos) << between;
+  EXPECT_NE(out.find("book moves {", enabled), std::string::npos) << "and again after book on";
+}
+
 TEST(BookBlackBox, AnOldBookIsRefusedAtStartAndByBookOn) {
   BlackBoxDir dir;
   std::string old(131072 + 4, '\xff');

@@ -114,6 +114,25 @@ TEST(CommandsBlackBox, IllegalFenFallsBackToTheStartPosition) {
   EXPECT_NE(out.find("total moves=20  time="), std::string::npos);
 }
 
+// A pasted EPD line sets up its position: the operations after the four
+// fields or after the counters are not read; a broken counter still refuses
+// the line, which leaves the game's start position (the last one set up).
+TEST(CommandsBlackBox, PositionLinesIgnoreEpdOperations) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - bm e4; id \"first\";\nsavepos\n"
+      "setboard 4k3/8/8/8/8/8/3P4/4K3 b - - 0 1 bm Kd7; id \"two words\";\nsavepos\n"
+      "4k3/8/8/8/8/8/2P5/4K3 w - - bm c4; c0 \"a/b\";\nsavepos\n"
+      "setboard 4k3/8/8/8/8/8/1P6/4K3 w - - 10000 1 bm b4;\nsavepos\n");
+  EXPECT_EQ(SessionOutput(run),
+            "setboard 4k3/8/8/8/8/8/4P3/4K3 w  -\nFEN save complete.\n"
+            "setboard 4k3/8/8/8/8/8/3P4/4K3 b  -\nFEN save complete.\n"
+            "setboard 4k3/8/8/8/8/8/2P5/4K3 w  -\nFEN save complete.\n"
+            "half-move count is bad.\nbad string = \"4k3/8/8/8/8/8/1P6/4K3\"\n"
+            "Illegal position, using normal initial chess position\n"
+            "setboard 4k3/8/8/8/8/8/2P5/4K3 w  -\nFEN save complete.\n");
+}
+
 TEST(CommandsBlackBox, WildSevenAndItsRefusals) {
   BlackBoxDir dir;
   TolvarRun run = dir.Run("wild\nwild 6\nsavepos\nwild 7\nsavepos\nperft 1\n");

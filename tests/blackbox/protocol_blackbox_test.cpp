@@ -146,7 +146,7 @@ TEST(ProtocolBlackBox, RefusedSetboardRefusesMovesUntilTheNextSetUp) {
       "xboard\nprotover 2\nnew\nforce\nsetboard 4k3/8/8/8/8/8/8/4K3/8 w - - 0 1\ne4\ngo\n"
       "setboard 4k3/44/8/8/8/8/8/4K3 w - - 0 1\ne4\n"
       "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - -1 1\ne4\n"
-      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 junk\ne4\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 10000 1\ne4\n"
       "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne4\nsavepos\n"
       "setboard 8/8/8/8/8/8/8/8 w\nnew\nforce\ne4\nsavepos\nquit\n",
       {}, kGui);

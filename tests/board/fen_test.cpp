@@ -332,7 +332,9 @@ TEST_F(FenTest, FieldsBeyondTheCountAreNotRead) {
   EXPECT_TRUE(HoldsNormalStart());
 }
 
-// A position from "setboard" may carry the two counters and nothing else.
+// A position from "setboard" may end in the two counters, each checked;
+// the first field that is no number ends the text, so EPD operations after
+// the four fields or after the counters are not read.
 TEST_F(FenTest, CountersAreCheckedWhenAsked) {
   struct Case {
     const char* fen;
@@ -344,12 +346,17 @@ TEST_F(FenTest, CountersAreCheckedWhenAsked) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 9999 9999", nullptr},
       {"4k3/8/8/8/8/8/8/4K3 w - - 12", nullptr},
       {"4k3/8/8/8/8/8/8/4K3 w - -", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; id \"x\";", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 7 bm Kd2;", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 bm Kd2; id \"x y\";", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 junk", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 10000", nullptr},
+      {"4k3/8/8/8/8/8/8/4K3 w - - hmvc 10000; fmvn -3;", nullptr},
       {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "half-move count is bad.\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "half-move count is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 10000 1", "half-move count is bad.\n"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12a 1", "half-move count is bad.\n"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 10000", "move number is bad.\n"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 +5", "move number is bad.\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 junk", "text after the move number is bad.\n"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - bm e4", "half-move count is bad.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);

@@ -88,17 +88,32 @@ TEST_F(PgnWriteTest, MovesAreNumberedAndTheResultFollows) {
   EXPECT_EQ(Written(), Tags("1-0") + "\n1. e4 e5 2. Nf3 1-0\n");
 }
 
+// The start position as "savepos *" keeps it becomes a standard FEN: single
+// blanks, "-" for no rights and no en-passant square, and the counters.
 TEST_F(PgnWriteTest, ASetUpPositionGetsFenAndSetUpTags) {
-  std::strcpy(initial_position, "4k3/8/8/8/8/8/4P3/4K3 w");
+  struct Case {
+    const char* kept;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w  -", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"},
+      {"r3k2r/8/8/8/8/8/4P3/R3K2R w Kq", "r3k2r/8/8/8/8/8/4P3/R3K2R w Kq - 0 1"},
+      {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6",
+       "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 1"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w  - d6", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"},
+  };
   Play({"e4", "Kd7"});
-  EXPECT_EQ(Written(), Tags() + "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w\"]\n[SetUp \"1\"]\n\n1. e4 Kd7 *\n");
+  for (const Case& c : cases) {
+    std::strcpy(initial_position, c.kept);
+    EXPECT_EQ(Written(), Tags() + "[FEN \"" + c.tag + "\"]\n[SetUp \"1\"]\n\n1. e4 Kd7 *\n");
+  }
 }
 
 TEST_F(PgnWriteTest, AGameThatBeganWithBlackLeavesOutWhitesPass) {
-  std::strcpy(initial_position, "4k3/4p3/8/8/8/8/8/4K3 b");
+  std::strcpy(initial_position, "4k3/4p3/8/8/8/8/8/4K3 b  -");
   Play({"pass", "e5", "Kd2"});
   EXPECT_EQ(Written(),
-            Tags() + "[FEN \"4k3/4p3/8/8/8/8/8/4K3 b\"]\n[SetUp \"1\"]\n\n1... e5 2. Kd2 *\n");
+            Tags() + "[FEN \"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1\"]\n[SetUp \"1\"]\n\n1... e5 2. Kd2 *\n");
 }
 
 TEST_F(PgnWriteTest, APassFromTheNormalStartNamesTheStartWithBlackToMove) {

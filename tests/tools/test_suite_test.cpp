@@ -211,9 +211,11 @@ TEST_F(SuiteTest, EpdLinesSplitByTextSearch) {
       {"fen w - - bm e4 am d4;", true, "fen w - -", "bm e4 am d4;", false, ""},
       // An id in front of the operation cuts the position part.
       {"fen w - - id \"x\"; bm e4;", true, "fen w - -", "bm e4;", true, "x"},
-      // At the start of the line, or without both quotes, the id is empty.
+      // At the start of the line, or without a quote behind it, the id is
+      // empty; without a closing quote its text runs to the end of the line.
       {"id \"x\" fen w - - bm e4;", true, "", "bm e4;", true, ""},
-      {"fen w - - bm e4; id \"open", true, "fen w - -", "bm e4;", true, ""},
+      {"fen w - - bm e4; id \"open end", true, "fen w - -", "bm e4;", true, "open end"},
+      {"fen w - - bm e4; id \"", true, "fen w - -", "bm e4;", true, ""},
       {"fen w - - bm e4; id x;", true, "fen w - -", "bm e4;", true, ""},
       // "id" inside a word or a quoted text is no id.
       {"fen w - - bm e4; c0 \"valid id\"; acid 1;", true, "fen w - -", "bm e4; c0 \"valid id\"; acid 1;", false, ""},
@@ -240,7 +242,8 @@ TEST_F(SuiteTest, EpdRunnerReportsBadLinesAndJudgesMovesToAvoid) {
       "\n"
       "end\n"
       "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - am Rd8#; id \"" + id66 + "\";\n"
-      "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - am Kf1 Rd8!;\n";
+      "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - am Kf1 Rd8!;\n"
+      "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - am Rd8#; id \"open end\n";
   const std::string out = Command("test " + WriteTempFile("suite_am.epd", file));
   const std::string expected =
       "\n"
@@ -252,7 +255,10 @@ TEST_F(SuiteTest, EpdRunnerReportsBadLinesAndJudgesMovesToAvoid) {
       "solution 1. Kf1? 2. Rd8#? \n"
       "----------------------> solution incorrect (0/2).\n";
   EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
-  EXPECT_NE(out.find("total positions searched..........           2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(kFrame + "\n! open end " + std::string(58, ' ') + "!\n" + kFrame + "\nsolution 1. Rd8#? \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("total positions searched..........           3\n"), std::string::npos) << out;
   EXPECT_EQ(exitcnt, 99);
 }
 
@@ -284,31 +290,34 @@ TEST_F(SuiteTest, OwnFormatLinesCommandsEndAndExitCount) {
   shared->pondering = 0;
 }
 
-TEST_F(SuiteTest, BooksAreOutOfUseDuringTheRunAndBackAfterIt) {
-  FILE* book = std::tmpfile();
-  FILE* books = std::tmpfile();
-  FILE* bookc = std::tmpfile();
-  book_file = book;
-  books_file = books;
-  bookc_file = bookc;
-  start_book_file = books;
-  // "new" in the file selects a start book; none may be in use meanwhile.
+// book.bin and the start book are closed by a run and stay so, and "new" in
+// the file selects no start book meanwhile; the other start book comes back.
+TEST_F(SuiteTest, BooksAreOutOfUseDuringTheRunAndClosedAfterIt) {
   const std::string file =
       "title books\n"
       "new\n"
       "sd 1\n"
       "solution e4\n";
-  Command("test " + WriteTempFile("suite_books.txt", file));
-  EXPECT_EQ(book_file, book);
-  EXPECT_EQ(books_file, books);
-  EXPECT_EQ(bookc_file, bookc);
-  EXPECT_EQ(start_book_file, books);
-  // Still open: each stream takes a write.
-  for (FILE* stream : {book, books, bookc}) EXPECT_EQ(std::fputs("x", stream), 1);
-  Command("computer");
-  EXPECT_EQ(start_book_file, bookc);
-  book_file = books_file = bookc_file = start_book_file = nullptr;
-  for (FILE* stream : {book, books, bookc}) std::fclose(stream);
+  const std::string path = WriteTempFile("suite_books.txt", file);
+  for (bool computer_start : {false, true}) {
+    SCOPED_TRACE(computer_start ? "bookc.bin is the start book" : "books.bin is the start book");
+    FILE* books = std::tmpfile();
+    FILE* bookc = std::tmpfile();
+    book_file = std::tmpfile();
+    books_file = books;
+    bookc_file = bookc;
+    start_book_file = computer_start ? bookc : books;
+    Command("test " + path);
+    EXPECT_EQ(book_file, nullptr);
+    EXPECT_EQ(start_book_file, nullptr);
+    FILE* left = computer_start ? books : bookc;
+    EXPECT_EQ(books_file, computer_start ? books : nullptr);
+    EXPECT_EQ(bookc_file, computer_start ? nullptr : bookc);
+    // The one left is still open: it takes a write.
+    EXPECT_EQ(std::fputs("x", left), 1);
+    book_file = books_file = bookc_file = start_book_file = nullptr;
+    std::fclose(left);
+  }
 }
 
 std::string WithoutCheckMark(std::string text) {
