@@ -11,6 +11,16 @@
 
 namespace {
 
+// Four little-endian bytes.
+std::string Le32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; i++) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+constexpr int kIndexEntries = 32768;
+constexpr uint32_t kIndexBytes = 4 * kIndexEntries;
+
 std::string SharedGames() {
   std::ifstream in(std::string(TOLVAR_DATA_DIR) + "/games.pgn");
   std::stringstream text;
@@ -44,6 +54,27 @@ TEST(BookBlackBox, AnOldBookIsRefusedAtStartAndByBookOn) {
   const std::string refused = "\nERROR!  book.bin not made by version 20.17 or later\n";
   EXPECT_EQ(CountOccurrences(run.output, refused), 2) << run.output;
   EXPECT_EQ(run.output.find("book file enabled."), std::string::npos);
+}
+
+TEST(BookBlackBox, ClearingADamagedBookWritesNoDamagedClusterAndSaysSoOnce) {
+  // Cut by its version word: the last record's learned value 0.5 now ends
+  // the file and reads as a version word of a new enough book.
+  std::string cut = Le32(kIndexBytes) + std::string(4 * (kIndexEntries - 1), '\xff');
+  cut += Le32(1) + Le32(7) + Le32(0) + Le32(0x80000003u) + Le32(0x3f000000u);
+  // Every index entry points into the index itself.
+  std::string looped;
+  for (int i = 0; i < kIndexEntries; i++) looped += Le32(64);
+  looped += Le32(0x160001u);
+  for (const std::string& bytes : {cut, looped}) {
+    BlackBoxDir dir;
+    dir.Write("book.bin", bytes);
+    TolvarRun run = dir.Run("learn clear\nquit\n");
+    EXPECT_EQ(CountOccurrences(run.output, "ERROR!  book file damaged: cluster at offset "), 1) << run.output;
+    EXPECT_NE(run.output.find("learned values not all cleared.\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(dir.Read("book.bin") == bytes) << "a damaged cluster was written";
+    TolvarRun next = dir.Run("quit\n");
+    EXPECT_EQ(next.output.find("not made by version"), std::string::npos) << next.output;
+  }
 }
 
 }  // namespace
