@@ -1,6 +1,7 @@
 // Building a book file from move occurrences: each occurrence (the move's
 // key, its flags, the mover and a play percentage) goes into a batch; full
-// batches are sorted into run files in a private temporary directory; the
+// batches are sorted into run files in the temporary directory, files
+// without names that the system frees even when the process is killed; the
 // runs are merged (in several passes when there are many), the occurrences
 // of one key combined into one record, the minplay and win/lose filters
 // applied, and the index, clusters and version word written to a new file
@@ -48,8 +49,8 @@ struct BookCreateTotals {
   int32_t longest_cluster;   // most records in one cluster
 };
 
-// Starts a creation: the batch and the private directory of the runs.
-// False, with a message, when the directory cannot be made.
+// Starts a creation: the batch. False, with a message, when no run file can
+// be made in the temporary directory.
 bool BeginBookCreation();
 // Adds one occurrence; false, with a message, when a full batch could not
 // be written as a run (the creation has failed then).

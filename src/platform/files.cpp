@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,25 +8,17 @@
 #include <cstring>
 #include <string>
 
-bool MakePrivateTempDirectory(char* path, int size) {
+FILE* OpenScratchFile() {
   const char* base = std::getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0') base = "/tmp";
-  const int length = std::snprintf(path, size, "%s/tolvar-XXXXXX", base);
-  if (length < 0 || length >= size) return false;
-  // mkdtemp makes the directory with mode 0700.
-  return mkdtemp(path) != nullptr;
-}
-
-void RemoveTempDirectory(const char* path) {
-  if (DIR* dir = opendir(path)) {
-    while (dirent* entry = readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      const std::string file = std::string(path) + "/" + entry->d_name;
-      unlink(file.c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(path);
+  std::string path = std::string(base) + "/tolvar-XXXXXX";
+  // mkstemp makes the file with mode 0600.
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return nullptr;
+  unlink(path.c_str());
+  FILE* stream = fdopen(fd, "wb+");
+  if (stream == nullptr) close(fd);
+  return stream;
 }
 
 FILE* CreateFileBeside(const char* target, char* path, int size) {
