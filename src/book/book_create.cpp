@@ -1,6 +1,7 @@
 #include "book/book_create.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,7 +17,7 @@ int64_t book_write_budget = -1;
 
 namespace {
 
-constexpr int kRunPathSize = 1024;
+constexpr int kTargetPathSize = 4096 + 16;  // a file name and the suffix of its replacement
 constexpr int kWhiteMover = 128;
 constexpr int64_t kProgressDot = 100000;
 constexpr int64_t kProgressLine = 6000000;
@@ -319,6 +320,33 @@ bool FlushBookBatch() {
 
 int BookRunCount() { return runs_written; }
 
+namespace {
+
+// A new file, named in `temp_path`, that is to replace the file `target`
+// stands for, named in `file`: through a link, the file it names, so the
+// link stays. Null (errno set) when `target` may not be written or nothing
+// can be made beside it.
+FILE* CreateBookBeside(const char* target, char* file, char* temp_path) {
+  if (!FollowLinks(target, file, kTargetPathSize)) return nullptr;
+  return CreateReplacementBeside(file, temp_path, kTargetPathSize);
+}
+
+}  // namespace
+
+bool BookTargetWritable(const char* target) {
+  char file[kTargetPathSize];
+  char temp_path[kTargetPathSize];
+  FILE* probe = CreateBookBeside(target, file, temp_path);
+  if (probe == nullptr) {
+    std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
+    std::fflush(stdout);
+    return false;
+  }
+  std::fclose(probe);
+  RemoveFile(temp_path);
+  return true;
+}
+
 FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay, double win_lose_percent,
                          BookCreateTotals* totals) {
   std::free(batch);
@@ -326,16 +354,17 @@ FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay
   static BookWriter writer;
   writer = BookWriter{};
   writer.totals = totals;
-  char temp_path[kRunPathSize];
+  char file[kTargetPathSize];
+  char temp_path[kTargetPathSize];
   FILE* result = nullptr;
   if (ReduceRuns()) {
-    writer.file = CreateFileBeside(target, temp_path, sizeof temp_path);
+    writer.file = CreateBookBeside(target, file, temp_path);
     if (writer.file == nullptr) {
-      std::printf("ERROR.  unable to create %s\n", target);
+      std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
     } else if (!WriteBook(&writer, MergeRules{store_percentages, minplay, win_lose_percent})) {
       std::fclose(writer.file);
       std::remove(temp_path);
-    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, target)) {
+    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, file)) {
       std::printf("ERROR.  unable to replace %s\n", target);
       std::fclose(writer.file);
       std::remove(temp_path);

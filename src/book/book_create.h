@@ -49,6 +49,11 @@ struct BookCreateTotals {
   int32_t longest_cluster;   // most records in one cluster
 };
 
+// True when a new book can take the place of `target` (or of the file a
+// link there names): the target may be written and a new file made beside
+// it. Otherwise says why and is false; nothing should then be read.
+bool BookTargetWritable(const char* target);
+
 // Starts a creation: the batch. False, with a message, when no run file can
 // be made in the temporary directory.
 bool BeginBookCreation();
@@ -61,7 +66,8 @@ bool FlushBookBatch();
 int BookRunCount();
 // Merges the runs into a new book named `target` (percentages instead of
 // counts when `store_percentages`), filtered by `minplay` and the win/lose
-// percentage. On success the new file replaces `target` and its stream,
+// percentage. On success the new file replaces `target` (the file a link
+// there names, the link staying), keeping its permissions, and its stream,
 // open for update, is returned; on failure the message is printed, `target`
 // is untouched and the result is null. The runs are removed either way.
 FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay, double win_lose_percent,

@@ -5,6 +5,7 @@
 #include "base/output.h"
 #include "board/apply.h"
 #include "board/keys.h"
+#include "platform/files.h"
 #include "records/globals.h"
 #include "records/search_record.h"
 #include "records/shared.h"
@@ -298,6 +299,32 @@ void CloseBookFiles() {
   }
   book_file = books_file = bookc_file = start_book_file = nullptr;
   book_read_only = 0;
+}
+
+namespace {
+
+// The start-book handles, in the bit order of StartBooksReading.
+FILE** const start_book_handles[] = {&books_file, &bookc_file, &start_book_file};
+
+}  // namespace
+
+int StartBooksReading(const char* path) {
+  int handles = 0;
+  for (int i = 0; i < 3; i++)
+    if (IsSameFile(*start_book_handles[i], path)) handles |= 1 << i;
+  return handles;
+}
+
+void ReopenStartBooks(int handles, const char* path) {
+  for (int i = 0; i < 3; i++) {
+    FILE* old = *start_book_handles[i];
+    if ((handles & (1 << i)) == 0 || old == nullptr) continue;
+    // One stream may stand in several handles; each takes the new one.
+    FILE* renewed = std::fopen(path, "rb");
+    for (FILE** handle : start_book_handles)
+      if (*handle == old) *handle = renewed;
+    std::fclose(old);
+  }
 }
 
 void UseStartBook(FILE* stream) {

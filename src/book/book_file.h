@@ -150,6 +150,12 @@ void OpenBookFiles();
 int CheckBookVersion();
 // Closes the four book handles, each stream once, and nulls them.
 void CloseBookFiles();
+// The start-book handles (books.bin, bookc.bin, the start book in use) that
+// read the file at `path`, as a set for ReopenStartBooks.
+int StartBooksReading(const char* path);
+// After the file at `path` was replaced, the handles of `handles` read the
+// new one: each stream among them is closed and `path` opened anew.
+void ReopenStartBooks(int handles, const char* path);
 // Makes `stream` the start book the chooser consults. A start book that is
 // neither books.bin nor bookc.bin (one opened for a particular opponent, or
 // by "book on") belongs to this handle and is closed when replaced.

@@ -57,6 +57,39 @@ FILE* CreateReplacementBeside(const char* target, char* path, int size) {
   return stream;
 }
 
+bool FollowLinks(const char* path, char* resolved, int size) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kMaxLinks = 40;
+  std::string name = path;
+  int links = 0;
+  struct stat info {};
+  while (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char text[4096];
+    const ssize_t length = readlink(name.c_str(), text, sizeof text);
+    if (length < 0) break;
+    if (++links > kMaxLinks || length == static_cast<ssize_t>(sizeof text)) {
+      errno = links > kMaxLinks ? ELOOP : ENAMETOOLONG;
+      return false;
+    }
+    const std::string named(text, static_cast<size_t>(length));
+    const size_t slash = name.rfind('/');
+    name = named[0] == '/' || slash == std::string::npos ? named : name.substr(0, slash + 1) + named;
+  }
+  if (name.size() + 1 > static_cast<size_t>(size)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(resolved, name.c_str(), name.size() + 1);
+  return true;
+}
+
+bool IsSameFile(FILE* stream, const char* path) {
+  struct stat open_file {};
+  struct stat named {};
+  return stream != nullptr && fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 bool FlushStreamToDisk(FILE* stream, int* error) {
   errno = 0;
   if (std::fflush(stream) != 0 || std::ferror(stream)) {

@@ -28,6 +28,16 @@ bool IsSpecialFile(const char* path);
 // writing would fail), and the new file takes its permissions.
 FILE* CreateReplacementBeside(const char* target, char* path, int size);
 
+// The name of the file `path` stands for: the file a symbolic link names
+// (through a chain of links, relative ones read from the link's folder),
+// so that a replacement is written there and the link stays; `path` itself
+// when it is no link. False (errno ELOOP or ENAMETOOLONG) when the chain
+// does not end or the name does not fit `size`.
+bool FollowLinks(const char* path, char* resolved, int size);
+
+// True when the stream reads the file that `path` names now.
+bool IsSameFile(FILE* stream, const char* path);
+
 // Flushes the stream and has the system write it through to the disk, so a
 // rename that follows never names a file whose text is only in memory;
 // false with the system's reason in `error` when that fails.
