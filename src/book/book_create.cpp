@@ -1,9 +1,9 @@
 #include "book/book_create.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "base/exit.h"
@@ -17,7 +17,7 @@ int64_t book_write_budget = -1;
 
 namespace {
 
-constexpr int kRunPathSize = 1024;
+constexpr int kTargetPathSize = 4096 + 16;  // a file name and the suffix of its replacement
 constexpr int kWhiteMover = 128;
 constexpr int64_t kProgressDot = 100000;
 constexpr int64_t kProgressLine = 6000000;
@@ -25,32 +25,29 @@ constexpr int64_t kProgressLine = 6000000;
 SortRecord* batch = nullptr;
 int64_t batch_size = 0;
 int64_t batch_used = 0;
-char run_directory[kRunPathSize] = "";
-std::vector<std::string> runs;  // run files not yet merged
-int runs_written = 0;           // runs the parse wrote
-int run_serial = 0;             // names of all run files, merge passes included
+// Run files not yet merged. They have no names: a creation that is killed
+// leaves nothing behind.
+std::vector<FILE*> runs;
+int runs_written = 0;  // runs the parse wrote
 
-std::string NextRunPath() {
-  return std::string(run_directory) + "/sort." + std::to_string(++run_serial);
+void CloseRuns(const std::vector<FILE*>& files) {
+  for (FILE* run : files) std::fclose(run);
 }
 
 void RemoveRuns() {
-  for (const std::string& run : runs) std::remove(run.c_str());
+  CloseRuns(runs);
   runs.clear();
-  if (run_directory[0] != '\0') RemoveTempDirectory(run_directory);
-  run_directory[0] = '\0';
 }
 
-// A new run file, its name added to `names`; null, with the message, when
-// it cannot be created.
-FILE* CreateRun(std::vector<std::string>* names) {
-  const std::string path = NextRunPath();
-  FILE* run = std::fopen(path.c_str(), "wb");
+// A new run file, added to `files`; null, with the message, when it cannot
+// be created.
+FILE* CreateRun(std::vector<FILE*>* files) {
+  FILE* run = OpenScratchFile();
   if (run == nullptr) {
     std::printf("ERROR.  unable to open sort output file\n");
     return nullptr;
   }
-  names->push_back(path);
+  files->push_back(run);
   return run;
 }
 
@@ -59,8 +56,7 @@ bool WriteRun(SortRecord* records, int64_t n) {
   FILE* run = CreateRun(&runs);
   if (run == nullptr) return false;
   const bool whole = std::fwrite(records, sizeof(SortRecord), static_cast<size_t>(n), run) == static_cast<size_t>(n);
-  const bool closed = std::fclose(run) == 0;
-  if (!whole || !closed) {
+  if (!whole || std::fflush(run) != 0) {
     PrintMasked(PRINT_ALWAYS, "ERROR!  write failed, disk probably full.\n");
     return false;
   }
@@ -80,22 +76,18 @@ void Refill(RunReader* reader) {
   reader->next = 0;
 }
 
-// Merges the runs of `paths` (at most kMaxMergeRuns), handing each record
+// Merges the runs of `files` (at most kMaxMergeRuns), handing each record
 // to `take` in key order; equal keys leave the lower-numbered run first.
+// The runs stay open; they are read from their start.
 template <typename Take>
-bool MergeRuns(const std::vector<std::string>& paths, Take take) {
-  std::vector<RunReader> readers(paths.size());
-  bool opened = true;
-  for (size_t i = 0; i < paths.size(); i++) {
-    readers[i].file = std::fopen(paths[i].c_str(), "rb");
-    if (readers[i].file == nullptr) {
-      std::printf("unable to open sort.%d file, may be too many files open.\n", static_cast<int>(i) + 1);
-      opened = false;
-      break;
-    }
-    Refill(&readers[i]);
+bool MergeRuns(const std::vector<FILE*>& files, Take take) {
+  std::vector<RunReader> readers(files.size());
+  bool ok = true;
+  for (size_t i = 0; i < files.size() && ok; i++) {
+    readers[i].file = files[i];
+    ok = std::fseek(files[i], 0, SEEK_SET) == 0;
+    if (ok) Refill(&readers[i]);
   }
-  bool ok = opened;
   while (ok) {
     int best = -1;
     for (size_t i = 0; i < readers.size(); i++) {
@@ -113,33 +105,36 @@ bool MergeRuns(const std::vector<std::string>& paths, Take take) {
     }
     ok = take(record);
   }
-  for (RunReader& reader : readers) {
-    if (reader.file == nullptr) continue;
+  for (RunReader& reader : readers)
     if (std::ferror(reader.file)) ok = false;
-    std::fclose(reader.file);
-  }
   return ok;
 }
 
 // Merges groups of runs into longer runs until one pass can take them all.
+// Each group is closed (and so freed) once merged.
 bool ReduceRuns() {
   while (runs.size() > static_cast<size_t>(kMaxMergeRuns)) {
-    std::vector<std::string> merged_runs;
-    for (size_t first = 0; first < runs.size(); first += kMaxMergeRuns) {
+    std::vector<FILE*> merged_runs;
+    size_t first = 0;
+    bool ok = true;
+    while (first < runs.size() && ok) {
       const size_t last = std::min(runs.size(), first + kMaxMergeRuns);
-      const std::vector<std::string> group(runs.begin() + first, runs.begin() + last);
-      // Files left behind by a failure go with the private directory.
+      const std::vector<FILE*> group(runs.begin() + first, runs.begin() + last);
       FILE* out = CreateRun(&merged_runs);
-      if (out == nullptr) return false;
-      bool ok = MergeRuns(group, [out](const SortRecord& record) {
+      if (out == nullptr) break;
+      ok = MergeRuns(group, [out](const SortRecord& record) {
         return std::fwrite(&record, sizeof record, 1, out) == 1;
       });
-      ok = std::fclose(out) == 0 && ok;
-      for (const std::string& run : group) std::remove(run.c_str());
-      if (!ok) {
-        PrintMasked(PRINT_ALWAYS, "ERROR!  write failed, disk probably full.\n");
-        return false;
-      }
+      ok = std::fflush(out) == 0 && ok;
+      if (!ok) PrintMasked(PRINT_ALWAYS, "ERROR!  write failed, disk probably full.\n");
+      CloseRuns(group);
+      first = last;
+    }
+    const bool whole = first == runs.size() && ok;
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(first));
+    if (!whole) {
+      CloseRuns(merged_runs);
+      return false;
     }
     runs = merged_runs;
   }
@@ -298,13 +293,14 @@ bool BeginBookCreation() {
   }
   batch_used = 0;
   runs_written = 0;
-  run_serial = 0;
-  if (!MakePrivateTempDirectory(run_directory, kRunPathSize)) {
-    run_directory[0] = '\0';
-    std::printf("ERROR.  unable to create a directory for the sort files\n");
+  // Stop before anything is read when no run file can be made.
+  FILE* probe = OpenScratchFile();
+  if (probe == nullptr) {
+    std::printf("ERROR.  unable to open sort output file\n");
     AbandonBookCreation();
     return false;
   }
+  std::fclose(probe);
   return true;
 }
 
@@ -324,6 +320,33 @@ bool FlushBookBatch() {
 
 int BookRunCount() { return runs_written; }
 
+namespace {
+
+// A new file, named in `temp_path`, that is to replace the file `target`
+// stands for, named in `file`: through a link, the file it names, so the
+// link stays. Null (errno set) when `target` may not be written or nothing
+// can be made beside it.
+FILE* CreateBookBeside(const char* target, char* file, char* temp_path) {
+  if (!FollowLinks(target, file, kTargetPathSize)) return nullptr;
+  return CreateReplacementBeside(file, temp_path, kTargetPathSize);
+}
+
+}  // namespace
+
+bool BookTargetWritable(const char* target) {
+  char file[kTargetPathSize];
+  char temp_path[kTargetPathSize];
+  FILE* probe = CreateBookBeside(target, file, temp_path);
+  if (probe == nullptr) {
+    std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
+    std::fflush(stdout);
+    return false;
+  }
+  std::fclose(probe);
+  RemoveFile(temp_path);
+  return true;
+}
+
 FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay, double win_lose_percent,
                          BookCreateTotals* totals) {
   std::free(batch);
@@ -331,16 +354,17 @@ FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay
   static BookWriter writer;
   writer = BookWriter{};
   writer.totals = totals;
-  char temp_path[kRunPathSize];
+  char file[kTargetPathSize];
+  char temp_path[kTargetPathSize];
   FILE* result = nullptr;
   if (ReduceRuns()) {
-    writer.file = CreateFileBeside(target, temp_path, sizeof temp_path);
+    writer.file = CreateBookBeside(target, file, temp_path);
     if (writer.file == nullptr) {
-      std::printf("ERROR.  unable to create %s\n", target);
+      std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
     } else if (!WriteBook(&writer, MergeRules{store_percentages, minplay, win_lose_percent})) {
       std::fclose(writer.file);
       std::remove(temp_path);
-    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, target)) {
+    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, file)) {
       std::printf("ERROR.  unable to replace %s\n", target);
       std::fclose(writer.file);
       std::remove(temp_path);

@@ -1,6 +1,7 @@
 // Building a book file from move occurrences: each occurrence (the move's
 // key, its flags, the mover and a play percentage) goes into a batch; full
-// batches are sorted into run files in a private temporary directory; the
+// batches are sorted into run files in the temporary directory, files
+// without names that the system frees even when the process is killed; the
 // runs are merged (in several passes when there are many), the occurrences
 // of one key combined into one record, the minplay and win/lose filters
 // applied, and the index, clusters and version word written to a new file
@@ -48,8 +49,13 @@ struct BookCreateTotals {
   int32_t longest_cluster;   // most records in one cluster
 };
 
-// Starts a creation: the batch and the private directory of the runs.
-// False, with a message, when the directory cannot be made.
+// True when a new book can take the place of `target` (or of the file a
+// link there names): the target may be written and a new file made beside
+// it. Otherwise says why and is false; nothing should then be read.
+bool BookTargetWritable(const char* target);
+
+// Starts a creation: the batch. False, with a message, when no run file can
+// be made in the temporary directory.
 bool BeginBookCreation();
 // Adds one occurrence; false, with a message, when a full batch could not
 // be written as a run (the creation has failed then).
@@ -60,7 +66,8 @@ bool FlushBookBatch();
 int BookRunCount();
 // Merges the runs into a new book named `target` (percentages instead of
 // counts when `store_percentages`), filtered by `minplay` and the win/lose
-// percentage. On success the new file replaces `target` and its stream,
+// percentage. On success the new file replaces `target` (the file a link
+// there names, the link staying), keeping its permissions, and its stream,
 // open for update, is returned; on failure the message is printed, `target`
 // is untouched and the result is null. The runs are removed either way.
 FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay, double win_lose_percent,

@@ -5,6 +5,7 @@
 #include "base/output.h"
 #include "board/apply.h"
 #include "board/keys.h"
+#include "platform/files.h"
 #include "records/globals.h"
 #include "records/search_record.h"
 #include "records/shared.h"
@@ -110,36 +111,55 @@ uint64_t ComputeBookKey(SearchRecord* record, int ply, Move move, int wtm) {
   return key;
 }
 
-int LoadBookCluster(FILE* stream, uint64_t hash_key, int32_t* cluster_offset, int* state) {
+namespace {
+
+// Reads `n` records and the 4 bytes behind them in one transfer: an intact
+// cluster is followed at least by the version word, so a cluster that
+// reaches into it belongs to a cut file and must never be written back.
+const char* ReadClusterRecords(FILE* stream, int n) {
+  const size_t wanted = static_cast<size_t>(n) * kBookRecordBytes + 4;
+  const size_t got = std::fread(record_bytes, 1, wanted, stream);
+  if (got < wanted - 4) return "runs past the end of the file";
+  if (got < wanted) return "reaches into the version word";
+  for (int i = 0; i < n; i++) book_buffer[i] = DecodeBookRecord(record_bytes + i * kBookRecordBytes);
+  return nullptr;
+}
+
+int LoadCluster(FILE* stream, uint64_t hash_key, int32_t* cluster_offset, int* state, bool report) {
   int32_t offset = 0;
   int result = kBookClusterNone;
   int count = 0;
+  const char* damage = nullptr;
   book_buffer_count = 0;
   if (stream != nullptr && std::fseek(stream, 4L * BookIndexOf(hash_key), SEEK_SET) == 0 &&
       ReadBookWord(stream, &offset) && offset > 0) {
     int32_t stored = 0;
     if (offset < kBookIndexBytes) {
-      ReportDamage(offset, "lies inside the index");
-      result = kBookClusterDamaged;
+      damage = "lies inside the index";
     } else if (std::fseek(stream, offset, SEEK_SET) != 0 || !ReadBookWord(stream, &stored)) {
-      ReportDamage(offset, "lies past the end of the file");
-      result = kBookClusterDamaged;
+      damage = "lies past the end of the file";
     } else if (stored < 0 || stored > kBookClusterCapacity) {
-      ReportDamage(offset, "claims an impossible record count");
-      result = kBookClusterDamaged;
-    } else if (ReadBookRecords(stream, stored, book_buffer) != stored) {
-      ReportDamage(offset, "runs past the end of the file");
-      result = kBookClusterDamaged;
-    } else {
+      damage = "claims an impossible record count";
+    } else if ((damage = ReadClusterRecords(stream, stored)) == nullptr) {
       count = stored;
       result = kBookClusterLoaded;
     }
   }
-  if (result == kBookClusterDamaged) offset = 0;
+  if (damage != nullptr) {
+    if (report) ReportDamage(offset, damage);
+    result = kBookClusterDamaged;
+    offset = 0;
+  }
   book_buffer_count = count;
   if (cluster_offset != nullptr) *cluster_offset = offset;
   if (state != nullptr) *state = result;
   return count;
+}
+
+}  // namespace
+
+int LoadBookCluster(FILE* stream, uint64_t hash_key, int32_t* cluster_offset, int* state) {
+  return LoadCluster(stream, hash_key, cluster_offset, state, true);
 }
 
 int FindBookRecord(uint64_t key) {
@@ -160,13 +180,17 @@ int ClearBookLearning(FILE* stream) {
   if (std::fread(index_bytes, 1, kBookIndexBytes, stream) != static_cast<size_t>(kBookIndexBytes)) return -1;
   int cleared = 0;
   bool failed = false;
+  bool damage_said = false;
   for (int entry = 0; entry < kBookIndexEntries; entry++) {
     const int32_t offset = UnpackI32LE(index_bytes + 4 * entry);
     if (offset <= 0) continue;
     int state = kBookClusterNone;
     // Every record of a cluster has the same top bits as its index entry.
-    const int count = LoadBookCluster(stream, static_cast<uint64_t>(entry) << kBookIndexShift, nullptr, &state);
+    // A damaged file is said once: its every entry may be bad.
+    const int count =
+        LoadCluster(stream, static_cast<uint64_t>(entry) << kBookIndexShift, nullptr, &state, !damage_said);
     if (state != kBookClusterLoaded) {
+      damage_said = damage_said || state == kBookClusterDamaged;
       failed = true;
       continue;
     }
@@ -275,6 +299,32 @@ void CloseBookFiles() {
   }
   book_file = books_file = bookc_file = start_book_file = nullptr;
   book_read_only = 0;
+}
+
+namespace {
+
+// The start-book handles, in the bit order of StartBooksReading.
+FILE** const start_book_handles[] = {&books_file, &bookc_file, &start_book_file};
+
+}  // namespace
+
+int StartBooksReading(const char* path) {
+  int handles = 0;
+  for (int i = 0; i < 3; i++)
+    if (IsSameFile(*start_book_handles[i], path)) handles |= 1 << i;
+  return handles;
+}
+
+void ReopenStartBooks(int handles, const char* path) {
+  for (int i = 0; i < 3; i++) {
+    FILE* old = *start_book_handles[i];
+    if ((handles & (1 << i)) == 0 || old == nullptr) continue;
+    // One stream may stand in several handles; each takes the new one.
+    FILE* renewed = std::fopen(path, "rb");
+    for (FILE** handle : start_book_handles)
+      if (*handle == old) *handle = renewed;
+    std::fclose(old);
+  }
 }
 
 void UseStartBook(FILE* stream) {

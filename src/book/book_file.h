@@ -5,7 +5,8 @@
 // in place. Every multi-byte field goes through the pack and unpack routines,
 // so a book reads the same on any machine. Readers refuse what a damaged file
 // would make them do (a count outside 0..capacity, a cluster past the end of
-// the file) and report it. Main thread only.
+// the file or reaching into its version word) and report it. Main thread
+// only.
 //
 // Layout: an index of 32768 little-endian int32 cluster offsets at offset 0
 // (entry i for the keys whose top 15 bits are i; 0 or less: no cluster), then
@@ -121,8 +122,9 @@ int FindBookRecord(uint64_t key);
 // byte stay as they were. False when the write fell short.
 bool RewriteBookCluster(FILE* stream, int32_t cluster_offset, int count);
 
-// Sets every learn value of book.bin's clusters to 0.0. Returns the number
-// of clusters cleared, or -1 when the file could not be read or written.
+// Sets every learn value of book.bin's clusters to 0.0, passing over damaged
+// ones (the first is reported). Returns the number of clusters cleared, or
+// -1 when the file could not be read or written whole.
 int ClearBookLearning(FILE* stream);
 
 // The annotation bits (1..16) of a text such as "?!", "!!" or "??".
@@ -148,6 +150,12 @@ void OpenBookFiles();
 int CheckBookVersion();
 // Closes the four book handles, each stream once, and nulls them.
 void CloseBookFiles();
+// The start-book handles (books.bin, bookc.bin, the start book in use) that
+// read the file at `path`, as a set for ReopenStartBooks.
+int StartBooksReading(const char* path);
+// After the file at `path` was replaced, the handles of `handles` read the
+// new one: each stream among them is closed and `path` opened anew.
+void ReopenStartBooks(int handles, const char* path);
 // Makes `stream` the start book the chooser consults. A start book that is
 // neither books.bin nor bookc.bin (one opened for a particular opponent, or
 // by "book on") belongs to this handle and is closed when replaced.

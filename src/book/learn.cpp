@@ -23,7 +23,7 @@ constexpr int32_t kMaxLearnDepth = 19;
 constexpr int32_t kRatingClassWidth = 200;
 constexpr int32_t kRatingClasses = 5;  // each way from equal ratings
 constexpr int32_t kMaxLearnScore = 600;
-constexpr float kNeverLearned = 0.0001f;
+constexpr double kNeverLearned = 0.0001;  // compared in double precision
 
 // [score below zero][rating class + 5]: a good value counts most against a
 // stronger opponent, a bad one most against a weaker one.

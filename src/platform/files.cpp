@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,25 +8,17 @@
 #include <cstring>
 #include <string>
 
-bool MakePrivateTempDirectory(char* path, int size) {
+FILE* OpenScratchFile() {
   const char* base = std::getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0') base = "/tmp";
-  const int length = std::snprintf(path, size, "%s/tolvar-XXXXXX", base);
-  if (length < 0 || length >= size) return false;
-  // mkdtemp makes the directory with mode 0700.
-  return mkdtemp(path) != nullptr;
-}
-
-void RemoveTempDirectory(const char* path) {
-  if (DIR* dir = opendir(path)) {
-    while (dirent* entry = readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      const std::string file = std::string(path) + "/" + entry->d_name;
-      unlink(file.c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(path);
+  std::string path = std::string(base) + "/tolvar-XXXXXX";
+  // mkstemp makes the file with mode 0600.
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return nullptr;
+  unlink(path.c_str());
+  FILE* stream = fdopen(fd, "wb+");
+  if (stream == nullptr) close(fd);
+  return stream;
 }
 
 FILE* CreateFileBeside(const char* target, char* path, int size) {
@@ -64,6 +55,39 @@ FILE* CreateReplacementBeside(const char* target, char* path, int size) {
   FILE* stream = CreateFileBeside(target, path, size);
   if (stream != nullptr && exists) fchmod(fileno(stream), info.st_mode & 07777);
   return stream;
+}
+
+bool FollowLinks(const char* path, char* resolved, int size) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kMaxLinks = 40;
+  std::string name = path;
+  int links = 0;
+  struct stat info {};
+  while (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char text[4096];
+    const ssize_t length = readlink(name.c_str(), text, sizeof text);
+    if (length < 0) break;
+    if (++links > kMaxLinks || length == static_cast<ssize_t>(sizeof text)) {
+      errno = links > kMaxLinks ? ELOOP : ENAMETOOLONG;
+      return false;
+    }
+    const std::string named(text, static_cast<size_t>(length));
+    const size_t slash = name.rfind('/');
+    name = named[0] == '/' || slash == std::string::npos ? named : name.substr(0, slash + 1) + named;
+  }
+  if (name.size() + 1 > static_cast<size_t>(size)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(resolved, name.c_str(), name.size() + 1);
+  return true;
+}
+
+bool IsSameFile(FILE* stream, const char* path) {
+  struct stat open_file {};
+  struct stat named {};
+  return stream != nullptr && fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 bool FlushStreamToDisk(FILE* stream, int* error) {

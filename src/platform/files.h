@@ -1,17 +1,15 @@
-// Files the C library's streams cannot make safely by themselves: a private
-// temporary directory for scratch files, and a fresh file beside a target
-// that is renamed over it once complete, so the target is never half written.
+// Files the C library's streams cannot make safely by themselves: scratch
+// files that vanish with the process, and a fresh file beside a target that
+// is renamed over it once complete, so the target is never half written.
 #pragma once
 
 #include <cstdio>
 
-// Creates a new directory that only this user may enter, in the system's
-// temporary directory, and leaves its path in `path`; false when none could
-// be made or the path does not fit `size`.
-bool MakePrivateTempDirectory(char* path, int size);
-
-// Removes the directory `path` and the plain files in it.
-void RemoveTempDirectory(const char* path);
+// Opens a new file for update ("wb+") in the system's temporary directory
+// that only this user may read and that has no name: it is removed as soon
+// as it is open, so the system frees it when the stream is closed or the
+// process ends, however it ends. Null when none can be made.
+FILE* OpenScratchFile();
 
 // Creates a new file named after `target` with a unique suffix, in the same
 // directory, opened for update ("wb+"), with the permissions a new file of
@@ -29,6 +27,16 @@ bool IsSpecialFile(const char* path);
 // exists it must be writable (else null with errno EACCES, as opening it for
 // writing would fail), and the new file takes its permissions.
 FILE* CreateReplacementBeside(const char* target, char* path, int size);
+
+// The name of the file `path` stands for: the file a symbolic link names
+// (through a chain of links, relative ones read from the link's folder),
+// so that a replacement is written there and the link stays; `path` itself
+// when it is no link. False (errno ELOOP or ENAMETOOLONG) when the chain
+// does not end or the name does not fit `size`.
+bool FollowLinks(const char* path, char* resolved, int size);
+
+// True when the stream reads the file that `path` names now.
+bool IsSameFile(FILE* stream, const char* path);
 
 // Flushes the stream and has the system write it through to the disk, so a
 // rename that follows never names a file whose text is only in memory;

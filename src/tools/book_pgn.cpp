@@ -197,6 +197,13 @@ void CreateBookFromPgn(SearchRecord* record, int word_count, const char (*words)
     return;
   }
   ReadPgnToken(nullptr, PgnMainLine);
+  // A book that may not be written is refused before the games are read.
+  if (!BookTargetWritable(output_name)) {
+    std::fclose(replay.pgn);
+    PrintMasked(PRINT_ALWAYS, "book not created, %s left as it was.\n", output_name);
+    RestoreStartPosition(record);
+    return;
+  }
   if (!BeginBookCreation()) {
     std::fclose(replay.pgn);
     return;
@@ -221,12 +228,15 @@ void CreateBookFromPgn(SearchRecord* record, int word_count, const char (*words)
   std::printf("merging sorted files (%d) (100k/dot)\n", BookRunCount());
   std::fflush(stdout);
   BookCreateTotals totals{};
+  const int start_books = StartBooksReading(output_name);
   FILE* book = FinishBookCreation(output_name, store_percentages, minplay, win_lose_percent, &totals);
   RestoreStartPosition(record);
   if (book == nullptr) {
     PrintMasked(PRINT_ALWAYS, "book not created, %s left as it was.\n", output_name);
     return;
   }
+  // A start book in use that was the file replaced reads the new one.
+  ReopenStartBooks(start_books, output_name);
   // The new file is the book in use from now on, whatever its name.
   if (book_file != nullptr && book_file != start_book_file && book_file != books_file && book_file != bookc_file)
     std::fclose(book_file);

@@ -104,7 +104,7 @@ TolvarRun BlackBoxDir::RunCommand(const std::string& working_directory, const st
     command += "timeout -k 5 180 script -qec " + Quote(engine + results) + " /dev/null < " + Quote(File(".stdin")) +
                " > /dev/null";
   } else {
-    command += "cat " + Quote(File(".stdin")) + " | timeout -k 5 180 " + engine + results;
+    command += "cat " + Quote(File(".stdin")) + " | timeout -k 5 180 " + rights_ + engine + results;
   }
   std::system(command.c_str());
   TolvarRun run;
@@ -116,6 +116,29 @@ TolvarRun BlackBoxDir::RunCommand(const std::string& working_directory, const st
   fs::remove(File(".stderr"));
   fs::remove(File(".rc"));
   return run;
+}
+
+bool BlackBoxDir::ObeyFileModes() {
+  const std::string probe = File(".probe");
+  Write(".probe", "");
+  fs::permissions(probe, fs::perms::owner_read);
+  bool obeyed = false;
+  if (FILE* file = std::fopen(probe.c_str(), "r+")) {
+    std::fclose(file);
+    const std::string dropped = "setpriv --inh-caps=-dac_override,-dac_read_search "
+                                "--bounding-set=-dac_override,-dac_read_search ";
+    // setpriv must work at all, and then the probe refuse to be written.
+    const std::string works = dropped + "true 2> /dev/null";
+    const std::string refused = dropped + "sh -c 'exec 3>>\"$0\"' " + Quote(probe) + " 2> /dev/null";
+    if (std::system(works.c_str()) == 0 && std::system(refused.c_str()) != 0) {
+      rights_ = dropped;
+      obeyed = true;
+    }
+  } else {
+    obeyed = true;
+  }
+  fs::remove(probe);
+  return obeyed;
 }
 
 int CountOccurrences(const std::string& text, const std::string& needle) {

@@ -45,10 +45,17 @@ class BlackBoxDir {
   // lines that arrive while it searches at the console.
   TolvarRun RunAtTerminal(const std::string& input) const;
 
+  // From now on runs the engine with rights that obey file modes: this
+  // user's own when they do, else (root) without the override of file
+  // modes, dropped through setpriv. False when neither can be had: a test of
+  // write-protected files must then be skipped.
+  bool ObeyFileModes();
+
  private:
   TolvarRun RunCommand(const std::string& working_directory, const std::string& input, const std::string& engine,
                        bool terminal) const;
   std::string path_;
+  std::string rights_;  // the command that runs the engine with them, or ""
 };
 
 // The engine in GUI mode ("TOLVAR_XBOARD" set) running in a temporary

@@ -3,6 +3,7 @@
 // on" answer as they should, and a book.bin too old to read is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,18 @@
 #include "blackbox_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Four little-endian bytes.
+std::string Le32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; i++) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+constexpr int kIndexEntries = 32768;
+constexpr uint32_t kIndexBytes = 4 * kIndexEntries;
 
 std::string SharedGames() {
   std::ifstream in(std::string(TOLVAR_DATA_DIR) + "/games.pgn");
@@ -63,6 +76,91 @@ TEST(BookBlackBox, AnOldBookIsRefusedAtStartAndByBookOn) {
   const std::string refused = "\nERROR!  book.bin not made by version 20.17 or later\n";
   EXPECT_EQ(CountOccurrences(run.output, refused), 2) << run.output;
   EXPECT_EQ(run.output.find("book file enabled."), std::string::npos);
+}
+
+// The files in `folder` whose names begin with `name`: the file and any new
+// one left beside it.
+int FilesNamed(const std::string& folder, const std::string& name) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().filename().string().rfind(name, 0) == 0;
+  return count;
+}
+
+// The tail of a book this version wrote: its version word.
+bool EndsAsABook(const std::string& bytes) {
+  return bytes.size() > kIndexBytes && bytes.compare(bytes.size() - 4, 4, Le32(0x160001u)) == 0;
+}
+
+TEST(BookBlackBox, CreatingOverAWriteProtectedBookIsRefusedBeforeAnythingIsRead) {
+  BlackBoxDir dir;
+  if (!dir.ObeyFileModes()) GTEST_SKIP() << "no way to run without rights that ignore file modes";
+  dir.Write("games.pgn", SharedGames());
+  dir.Write("book.bin", "old book");
+  fs::permissions(dir.File("book.bin"), fs::perms::owner_read | fs::perms::group_read);
+  TolvarRun run = dir.Run("book create games.pgn 20\nquit\n");
+  EXPECT_NE(run.output.find("ERROR.  unable to create book.bin: Permission denied\n"
+                            "book not created, book.bin left as it was.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("parsing pgn move file"), std::string::npos) << run.output;
+  EXPECT_TRUE(dir.Read("book.bin") == "old book");
+  EXPECT_EQ(fs::status(dir.File("book.bin")).permissions(), fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(FilesNamed(dir.path(), "book.bin"), 1);
+}
+
+TEST(BookBlackBox, CreatingOverALinkWritesTheFileItNames) {
+  for (bool dangling : {false, true}) {
+    BlackBoxDir dir;
+    dir.Write("games.pgn", SharedGames());
+    fs::create_directory(dir.File("store"));
+    if (!dangling) {
+      dir.Write("store/main.bin", "old book");
+      fs::permissions(dir.File("store/main.bin"), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::create_symlink("store/main.bin", dir.File("book.bin"));
+    TolvarRun run = dir.Run("book create games.pgn 20\nquit\n");
+    EXPECT_NE(run.output.find("book contains "), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_symlink(dir.File("book.bin"))) << "dangling " << dangling;
+    EXPECT_TRUE(EndsAsABook(dir.Read("store/main.bin"))) << "dangling " << dangling;
+    if (!dangling) {
+      EXPECT_EQ(fs::status(dir.File("store/main.bin")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(FilesNamed(dir.File("store"), "main.bin"), 1);
+    EXPECT_EQ(FilesNamed(dir.path(), "book.bin"), 1);
+  }
+}
+
+TEST(BookBlackBox, AStartBookCreatedInASessionIsReadAtOnce) {
+  BlackBoxDir dir;
+  auto one_move = [](const std::string& move) {
+    return "[Event \"e\"]\n[Site \"s\"]\n[Result \"1-0\"]\n\n1. " + move + " {play 100} 1-0\n\n";
+  };
+  dir.Write("e4.pgn", one_move("e4"));
+  dir.Write("d4.pgn", one_move("d4"));
+  dir.Run("books create e4.pgn 1\nquit\n");
+  TolvarRun run = dir.Run("books create d4.pgn 1\ngo\nquit\n");
+  EXPECT_NE(run.output.find("book moves {d4}\n"), std::string::npos) << run.output;
+}
+
+TEST(BookBlackBox, ClearingADamagedBookWritesNoDamagedClusterAndSaysSoOnce) {
+  // Cut by its version word: the last record's learned value 0.5 now ends
+  // the file and reads as a version word of a new enough book.
+  std::string cut = Le32(kIndexBytes) + std::string(4 * (kIndexEntries - 1), '\xff');
+  cut += Le32(1) + Le32(7) + Le32(0) + Le32(0x80000003u) + Le32(0x3f000000u);
+  // Every index entry points into the index itself.
+  std::string looped;
+  for (int i = 0; i < kIndexEntries; i++) looped += Le32(64);
+  looped += Le32(0x160001u);
+  for (const std::string& bytes : {cut, looped}) {
+    BlackBoxDir dir;
+    dir.Write("book.bin", bytes);
+    TolvarRun run = dir.Run("learn clear\nquit\n");
+    EXPECT_EQ(CountOccurrences(run.output, "ERROR!  book file damaged: cluster at offset "), 1) << run.output;
+    EXPECT_NE(run.output.find("learned values not all cleared.\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(dir.Read("book.bin") == bytes) << "a damaged cluster was written";
+    TolvarRun next = dir.Run("quit\n");
+    EXPECT_EQ(next.output.find("not made by version"), std::string::npos) << next.output;
+  }
 }
 
 }  // namespace

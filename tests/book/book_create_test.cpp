@@ -4,12 +4,15 @@
 // by position, and the failures that must leave the old book as it was.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "board/board_fixture.h"
 #include "board/fen.h"
@@ -69,7 +72,7 @@ class BookCreateTest : public BookDirTest {
     book_write_budget = -1;
   }
   void TearDown() override {
-    // Neither the runs nor their private directory outlive a creation.
+    // No run file outlives a creation.
     EXPECT_TRUE(std::filesystem::is_empty(temp_));
     if (had_tmpdir_) {
       setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
@@ -256,6 +259,29 @@ TEST_F(BookCreateTest, ManySortRunsGiveTheSameBook) {
   }
 }
 
+// A creation killed (kill -9) leaves no run files in the temporary
+// directory: the system frees them with the process.
+TEST_F(BookCreateTest, AKilledCreationLeavesNoRunFiles) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    book_sort_batch = 10;
+    if (!BeginBookCreation()) _exit(1);
+    for (uint64_t i = 0; i < 1005; i++)  // more than 99 runs
+      if (!AddBookOccurrence(KeyIn(static_cast<int>(i % 7), i), BOOK_FLAG_DRAWN, 128)) _exit(1);
+    if (BookRunCount() != 100) _exit(1);
+    kill(getpid(), SIGKILL);
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write its runs";
+  EXPECT_TRUE(std::filesystem::is_empty(temp_));
+  std::filesystem::remove_all(temp_);  // what the dead creation left
+  std::filesystem::create_directories(temp_);
+}
+
 TEST_F(BookCreateTest, ALargeCollectionHoldsEveryPositionWithItsMovesCountsAndFlags) {
   const int games_count = RunningSanitized() ? 400 : 4000;
   RandomGames games = MakeRandomGames(RootRecord(), games_count, 60, 24, 2026);
@@ -383,11 +409,11 @@ TEST_F(BookCreateTest, FailuresLeaveTheOldBookByteIdentical) {
       EXPECT_TRUE(name == "book.bin" || name == "games.pgn" || name == "tmp") << c.what << ": " << name;
     }
   }
-  // No private directory for the runs: the creation stops before anything.
+  // No temporary directory for the runs: the creation stops before anything.
   setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
   const std::string out = Create("book", Game("1-0", "1. d4"), "2");
   setenv("TMPDIR", temp_.c_str(), 1);
-  EXPECT_NE(out.find("ERROR.  unable to create a directory for the sort files"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR.  unable to open sort output file\n"), std::string::npos) << out;
   EXPECT_EQ(Read("book.bin"), old);
 }
 

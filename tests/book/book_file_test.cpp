@@ -153,6 +153,9 @@ TEST_F(BookClusterTest, DamagedFilesAreRefusedWithAMessage) {
       {"entry past the end", with_entry(1 << 30)},
       {"entry inside the index", with_entry(64)},
       {"truncated inside the cluster", good.substr(0, cluster + 10)},
+      // The last record would end in the bytes of the version word.
+      {"cut by the version word", good.substr(0, good.size() - 4)},
+      {"cut inside the version word", good.substr(0, good.size() - 1)},
       {"truncated inside the index", good.substr(0, 14)},
   };
   for (const auto& [what, bytes] : cases) {

@@ -3,6 +3,7 @@
 // averaging into a stored value.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -77,6 +78,12 @@ TEST(LearnArithmeticTest, AveragingHalvesThePastUnlessNeverLearned) {
   EXPECT_EQ(AverageLearn(0.0f, 0.3f), 0.3f);
   EXPECT_EQ(AverageLearn(0.00005f, 0.3f), 0.3f);  // below 0.0001: never learned
   EXPECT_EQ(AverageLearn(-0.00005f, -0.2f), -0.2f);
+  // The float nearest 0.0001 lies just below the double 0.0001, so it too
+  // counts as never learned; the next float up is learned.
+  EXPECT_EQ(AverageLearn(0.0001f, 0.3f), 0.3f);
+  EXPECT_EQ(AverageLearn(-0.0001f, 0.3f), 0.3f);
+  const float above = std::nextafter(0.0001f, 1.0f);
+  EXPECT_EQ(AverageLearn(above, 0.3f), (0.3f + above) * 0.5f);
   EXPECT_EQ(AverageLearn(0.5f, 0.0f), 0.25f);
   EXPECT_EQ(AverageLearn(0.0f, 0.0f), 0.0f);
   EXPECT_EQ(AverageLearn(0.2f, 0.45f), (0.45f + 0.2f) * 0.5f);

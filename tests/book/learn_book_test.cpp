@@ -1,7 +1,8 @@
 // LearnBook against a crafted book.bin: the gate and the once-per-game rule,
 // recording the moves out of book, learning at the eleventh, the exact bytes
 // a write-back changes, results, entries whose record is gone, a game with
-// no real choice, a read-only book, and a process killed between writes.
+// no real choice, a cut book, a read-only book, and a process killed between
+// writes.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -189,6 +190,23 @@ TEST_F(LearnBookTest, AnEntryWhoseRecordIsGoneIsPassedOver) {
   EXPECT_EQ(LearnOf(kKeyA), 1.0f);
   EXPECT_EQ(LearnOf(kKeyB), 0.5f);
   EXPECT_EQ(LearnOf(kKeyC), 5.0f);
+}
+
+TEST_F(LearnBookTest, ACutBooksLastClusterIsNeverWritten) {
+  // Without its version word the last cluster's last bytes end the file,
+  // where start-up looks for the version.
+  std::fclose(book_file);
+  original.resize(original.size() - 4);
+  Write("book.bin", original);
+  book_file = std::fopen(Path("book.bin").c_str(), "rb+");
+  ASSERT_NE(book_file, nullptr);
+  Chose(kKeyA, 2);
+  Chose(kKeyOther, 2);
+  LeaveBookForTwoMoves(0, 1);
+  const std::string printed = Learn(300, 1, kLearnResult);
+  EXPECT_NE(printed.find("reaches into the version word"), std::string::npos) << printed;
+  EXPECT_EQ(LearnOf(kKeyA), 1.5f);
+  for (int64_t at : ChangedBytes()) EXPECT_TRUE(WithinLearnField(original, at, {kKeyA})) << at;
 }
 
 TEST_F(LearnBookTest, ClosedOrReadOnlyBookLearnsNothing) {
