@@ -1,8 +1,11 @@
 #include "egtb/block_cache.h"
 
+#include <atomic>
 #include <cstdio>
 
+#include "base/output.h"
 #include "platform/file_io.h"
+#include "records/shared.h"
 
 uint32_t cache_slot_count = 0;
 DecodeBlock* decode_pool[DECODE_POOL_SIZE] = {};
@@ -139,8 +142,56 @@ void ReturnDecodeBlock(DecodeBlock* block, int entry) {
   SpinUnlock(decode_pool_lock);
 }
 
-// How filling a slot ended.
-enum class FillResult { kFilled, kFileFailed, kBusy };
+// How filling a slot ended. A damaged block failed its checksums: it gives
+// no result, while the rest of its file stays in service.
+enum class FillResult { kFilled, kFileFailed, kBusy, kDamaged };
+
+// Chunk and block within the chunk of a cache block number.
+uint32_t ChunkOf(int class_number, uint32_t block) {
+  return (TbClassTable[class_number].flags & TB_SPLIT) != 0 ? block >> kTbChunkBlockBits : 0;
+}
+
+uint32_t BlockWithinChunk(int class_number, uint32_t block) {
+  return (TbClassTable[class_number].flags & TB_SPLIT) != 0 ? block & kChunkBlockMask : block;
+}
+
+// The word of a compressed chunk's damage record that holds the block's
+// bit; null for an uncompressed chunk or a block beyond its file.
+uint32_t* DamageWord(int class_number, int side, uint32_t block) {
+  const uint32_t chunk = ChunkOf(class_number, block);
+  if (chunk >= TB_MAX_CHUNKS) return nullptr;
+  const TbSideFiles& files = tb_class_files[class_number].side[side];
+  const uint32_t within = BlockWithinChunk(class_number, block);
+  uint32_t* damaged = files.damaged_blocks[chunk];
+  if (damaged == nullptr || within >= static_cast<uint32_t>(files.emd_index[chunk]->block_count)) return nullptr;
+  return &damaged[within / 32];
+}
+
+uint32_t DamageBit(int class_number, uint32_t block) {
+  return uint32_t{1} << (BlockWithinChunk(class_number, block) % 32);
+}
+
+bool KnownDamaged(int class_number, int side, uint32_t block) {
+  uint32_t* word = DamageWord(class_number, side, block);
+  if (word == nullptr) return false;
+  return (std::atomic_ref<uint32_t>(*word).load(std::memory_order_relaxed) & DamageBit(class_number, block)) != 0;
+}
+
+// Marks a block damaged and says so, once per block however many threads
+// found it. Called with no cache lock held.
+void ReportDamagedBlock(int class_number, int side, uint32_t block) {
+  uint32_t* word = DamageWord(class_number, side, block);
+  if (word == nullptr) return;
+  const uint32_t bit = DamageBit(class_number, block);
+  if ((std::atomic_ref<uint32_t>(*word).fetch_or(bit, std::memory_order_relaxed) & bit) != 0) return;
+  const char* path = tb_class_files[class_number].side[side].path_text[ChunkOf(class_number, block)];
+  // A search thread may find it: the line goes out whole, between the
+  // search's own lines.
+  if (shared != nullptr) SpinLock(shared->lock_io);
+  PrintMasked(PRINT_ALWAYS, "*** Block %u of %s is damaged (checksum mismatch); its entries give no result\n",
+              BlockWithinChunk(class_number, block), path != nullptr ? path : "?");
+  if (shared != nullptr) SpinUnlock(shared->lock_io);
+}
 
 // With the side's file lock held: the chunk's stream, opened on first use.
 // When the open fails every stream is closed (the process may have run out
@@ -166,9 +217,8 @@ FILE* ChunkStream(TbSideFiles& files, int chunk) {
 // Reads or decodes cache block `block` of the side into the slot, which
 // this thread alone holds.
 FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t block) {
-  const bool split = (TbClassTable[class_number].flags & TB_SPLIT) != 0;
-  const uint32_t chunk = split ? block >> kTbChunkBlockBits : 0;
-  const uint32_t within = split ? block & kChunkBlockMask : block;
+  const uint32_t chunk = ChunkOf(class_number, block);
+  const uint32_t within = BlockWithinChunk(class_number, block);
   if (chunk >= TB_MAX_CHUNKS) return FillResult::kBusy;
   TbSideFiles& files = tb_class_files[class_number].side[side];
   SpinLock(files.file_lock);
@@ -188,10 +238,15 @@ FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t bloc
     DecodeBlockInit(decoder, slot->slot_data);
     int error = DecodeBlockLoad(decoder, index, stream, within);
     SpinUnlock(files.file_lock);
-    // Decoding runs without the file lock.
-    if (error == 0) error = DecodeBlockRun(decoder, index, decoder->block_length);
+    // Decoding and the checksums run without the file lock; the stored
+    // bytes are checked first, as damaged ones may not even decode.
+    bool damaged = false;
+    if (error == 0) damaged = DecodeBlockCheckStored(decoder) != 0;
+    if (error == 0 && !damaged) error = DecodeBlockRun(decoder, index, decoder->block_length);
+    if (error == 0 && !damaged) damaged = DecodeBlockCheckDecoded(decoder) != 0;
     slot->slot_valid = static_cast<uint32_t>(decoder->block_length);
     ReturnDecodeBlock(decoder, entry);
+    if (damaged) return FillResult::kDamaged;
     return error == 0 ? FillResult::kFilled : FillResult::kFileFailed;
   }
   // A 64-bit position reaches every block of a side of any size.
@@ -232,6 +287,8 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
   }
   SpinUnlock(bucket->bucket_lock);
 
+  // A damaged block is never cached, nor read again.
+  if (KnownDamaged(class_number, side, block)) return kTbNoByte;
   TbCacheSlot* slot = TakeSlot();
   if (slot == nullptr) return kTbNoByte;
   slot->slot_class = class_number;
@@ -239,12 +296,12 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
   slot->slot_block = block;
   const FillResult result = FillSlot(slot, class_number, side, block);
   if (result != FillResult::kFilled) {
+    if (result == FillResult::kDamaged) ReportDamagedBlock(class_number, side, block);
     SpinLock(lru_lock);
     // A chunk that cannot be read is taken out of service; its path text
     // stays allocated for probes that still hold the pointer.
     if (result == FillResult::kFileFailed) {
-      const bool split = (TbClassTable[class_number].flags & TB_SPLIT) != 0;
-      const uint32_t chunk = split ? block >> kTbChunkBlockBits : 0;
+      const uint32_t chunk = ChunkOf(class_number, block);
       tb_class_files[class_number].side[side].file_path[chunk].store(nullptr, std::memory_order_release);
       if (!TbSideHasFiles(class_number, side)) TbSetAvailable(class_number, side, 0);
     }

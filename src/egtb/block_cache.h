@@ -54,8 +54,8 @@ void CloseAllTableFiles();
 
 // The byte at `offset` of cache block `block` of a class's table side
 // (already the storage side), sign-extended; kTbNoByte when the block
-// cannot be read, when every slot is busy, or beyond the bytes a short last
-// block holds.
+// cannot be read, when it fails its checksums (said once per block), when
+// every slot is busy, or beyond the bytes a short last block holds.
 int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t offset);
 
 // Fills every empty pool entry; 0 or the first allocation's error code.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "egtb/checksum.h"
 #include "egtb/huffman.h"
 #include "platform/file_io.h"
 
@@ -15,10 +16,13 @@ constexpr int kRunLength = TbError(TB_ERR_ARGUMENT, 4);
 constexpr int kNoMemory = TbError(TB_ERR_MEMORY, 3);
 constexpr int kSeekFailed = TbError(TB_ERR_READ, 4);
 constexpr int kShortBlock = TbError(TB_ERR_READ, 5);
+constexpr int kShortChecksums = TbError(TB_ERR_READ, 6);
 constexpr int kStoredSize = TbError(TB_ERR_BROKEN, 32);
 constexpr int kBlockLength = TbError(TB_ERR_BROKEN, 33);
 constexpr int kBadDistance = TbError(TB_ERR_BROKEN, 34);
 constexpr int kStreamEnded = TbError(TB_ERR_BROKEN, 35);
+constexpr int kStoredChecksum = TbError(TB_ERR_BROKEN, 36);
+constexpr int kDecodedChecksum = TbError(TB_ERR_BROKEN, 37);
 
 // Length codes 0 to 14 give lengths 1 to 15; from 15 on a code carries
 // lc - 14 extra bits over the base 2^(lc - 14) + 14, so lengths run on
@@ -83,6 +87,13 @@ int DecodeBlockLoad(DecodeBlock* block, const EmdIndex* index, FILE* stream, uin
   int32_t stored_size = 0;
   const int error = PrepareLoad(block, index, n, &offset, &stored_size);
   if (error != 0) return error;
+  // The checksums of block n (of its decoded bytes, then of its stored ones)
+  // follow the header; the index reader skips them, a load reads its own.
+  uint8_t sums[kEmdBlockChecksumBytes];
+  if (!SeekStreamTo(stream, kEmdHeaderBytes + uint64_t{kEmdBlockChecksumBytes} * n)) return kSeekFailed;
+  if (std::fread(sums, 1, sizeof sums, stream) != sizeof sums) return kShortChecksums;
+  block->decoded_checksum = ReadBigEndian32(sums);
+  block->stored_checksum = ReadBigEndian32(sums + kEmdChecksumBytes);
   if (!SeekStreamTo(stream, offset)) return kSeekFailed;
   if (std::fread(block->stored_bytes, 1, static_cast<size_t>(stored_size), stream) != static_cast<size_t>(stored_size)) {
     return kShortBlock;
@@ -101,8 +112,18 @@ int DecodeBlockLoadBytes(DecodeBlock* block, const EmdIndex* index, uint32_t n, 
   if (stored_size != expected) return kShortBlock;
   std::memcpy(block->stored_bytes, stored, static_cast<size_t>(stored_size));
   block->stored_size = stored_size;
+  block->decoded_checksum = 0;
+  block->stored_checksum = 0;
   FinishLoad(block);
   return 0;
+}
+
+int DecodeBlockCheckStored(const DecodeBlock* block) {
+  return ChecksumBytes(block->stored_bytes, block->stored_size) == block->stored_checksum ? 0 : kStoredChecksum;
+}
+
+int DecodeBlockCheckDecoded(const DecodeBlock* block) {
+  return ChecksumBytes(block->output, block->block_length) == block->decoded_checksum ? 0 : kDecodedChecksum;
 }
 
 int DecodeBlockRun(DecodeBlock* block, const EmdIndex* index, int32_t length) {

@@ -24,6 +24,13 @@ void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, 
   std::free(files.path_text[chunk]);
   files.path_text[chunk] = copy;
   files.emd_index[chunk] = index;
+  std::free(files.damaged_blocks[chunk]);
+  files.damaged_blocks[chunk] = nullptr;
+  if (index != nullptr) {
+    const size_t bytes = (static_cast<size_t>(index->block_count) + 31) / 32 * sizeof(uint32_t);
+    files.damaged_blocks[chunk] = static_cast<uint32_t*>(TbAlloc(bytes));
+    std::memset(files.damaged_blocks[chunk], 0, bytes);
+  }
   if (files.bucket_table == nullptr) {
     files.bucket_table = static_cast<TbBucket*>(TbAlloc(TB_BUCKETS * sizeof(TbBucket)));
     std::memset(static_cast<void*>(files.bucket_table), 0, TB_BUCKETS * sizeof(TbBucket));
@@ -43,6 +50,8 @@ void TbForgetAllFiles() {
         files.path_text[k] = nullptr;
         TbFreeCompressedIndex(files.emd_index[k]);
         files.emd_index[k] = nullptr;
+        std::free(files.damaged_blocks[k]);
+        files.damaged_blocks[k] = nullptr;
         files.open_file[k] = nullptr;
       }
     }

@@ -36,6 +36,10 @@ struct TbSideFiles {
   // Guarded by file_lock (tested without it before closing).
   Relaxed<FILE*> open_file[TB_MAX_CHUNKS];
   EmdIndex* emd_index[TB_MAX_CHUNKS];
+  // Per compressed chunk one bit per block of its file, set (atomically,
+  // through std::atomic_ref) by the cache once the block failed its
+  // checksums; null for an uncompressed chunk.
+  uint32_t* damaged_blocks[TB_MAX_CHUNKS];
   TbBucket* bucket_table;
   SpinLockWord file_lock;
 };
@@ -55,7 +59,8 @@ inline int TbStorageSide(int class_number, int side) {
 bool TbSideHasFiles(int class_number, int side);
 
 // Records a chunk file: copies the path, keeps the index (null for an
-// uncompressed file) and gives the side its zeroed buckets on first use.
+// uncompressed file) with a cleared record of damaged blocks, and gives the
+// side its zeroed buckets on first use.
 void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, EmdIndex* index);
 
 // Forgets every registration: frees paths, indexes and buckets, releases

@@ -90,11 +90,13 @@ TEST(EgtbBlackBox, CacheSizesAreShownAndALargeOneIsCut) {
   EXPECT_NE(run.output.find("EGTB cache memory =      4194300K bytes.\n"), std::string::npos);
 }
 
+std::vector<uint8_t> GeneratedBytes(const std::string& file) {
+  std::ifstream in(GeneratedTablesDir() + "/" + file, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(EgtbBlackBox, BrokenTableFilesEndTheEngineWithTheirMessage) {
-  const std::vector<uint8_t> table = [] {
-    std::ifstream in(GeneratedTablesDir() + "/kqk.nbw", std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }();
+  const std::vector<uint8_t> table = GeneratedBytes("kqk.nbw");
   const std::vector<uint8_t> image = EncodeEmdFile(table);
   const uint32_t index_size = ReadBigEndian32(image.data() + kEmdIndexSizeOffset);
   struct Case {
@@ -332,6 +334,75 @@ TEST(EgtbBlackBox, HoldsDrawnKingAndPawnPositions) {
     }
   }
   EXPECT_GE(replies, games * 3);
+}
+
+// One changed byte in a block of a compressed table: the block fails its
+// checksums, so its entries give no result (the engine says so once) and
+// neither the lines nor the engine's move rest on the damaged value. With
+// every block stored as it is, the byte is the entry of the position after
+// Qc6+, which Kxc6 draws; damaged, it reads as Black mated at once.
+TEST(EgtbBlackBox, ADamagedCompressedBlockIsSaidOnceAndNeverUsed) {
+  constexpr int kKqk = 5;
+  const std::vector<uint8_t> table = GeneratedBytes("kqk.nbb");
+  const uint64_t entry = TbIndexOf(kKqk, TbPosition("Kc3 Qc6", "Kb6"), 1);
+  ASSERT_EQ(table.at(entry), 0);
+  EmdEncodeOptions stored;
+  stored.store_all = true;
+  std::vector<uint8_t> image = EncodeEmdFile(table, stored);
+  image[ReadBigEndian32(image.data() + kEmdIndexSizeOffset) + entry] = 0x82;
+  BlackBoxDir damaged;
+  BlackBoxDir intact;
+  for (const BlackBoxDir* dir : {&damaged, &intact}) {
+    fs::create_directory(dir->File("TB"));
+    CopyTable("kqk.nbw", *dir, "TB/kqk.nbw");
+  }
+  CopyTable("emd/kqk.nbb.emd", intact, "TB/kqk.nbb.emd");
+  WriteBinaryFile(damaged.File("TB/kqk.nbb.emd"), image);
+  const std::string said = "*** Block " + std::to_string(entry / TB_BLOCK_BYTES) +
+                           " of ./TB/kqk.nbb.emd is damaged (checksum mismatch); its entries give no result\n";
+  const std::string start = "8/3Q4/1k6/8/8/2K5/8/8 w - -";
+
+  // Lines that pass through the damaged block again and again: each shows
+  // the tables' best moves, up to where an unknown value cuts it short.
+  std::string input = "egtb\n";
+  for (const char* fen : {start.c_str(), "8/8/8/8/8/2k5/8/4K2Q w - -", "7k/8/8/8/8/8/8/K2Q4 w - -",
+                          "3k4/8/8/8/8/8/Q7/K7 w - -", "8/8/8/3k4/8/8/1Q6/K7 w - -"}) {
+    input += "setboard " + std::string(fen) + "\negtb\n";
+  }
+  const auto lines = [&](const BlackBoxDir& dir) {
+    std::string output = dir.Run(input + "quit\n").output;
+    EXPECT_EQ(CountOccurrences(output, said), &dir == &damaged ? 1 : 0) << output;
+    for (size_t at; (at = output.find(said)) != std::string::npos;) output.erase(at, said.size());
+    output.erase(std::remove(output.begin(), output.end(), '!'), output.end());
+    std::replace(output.begin(), output.end(), '\n', ' ');
+    std::vector<std::string> segments;
+    for (size_t at = output.find("White(1): "); at != std::string::npos;) {
+      const size_t next = output.find("White(1): ", at + 1);
+      segments.push_back(output.substr(at, next - at));
+      at = next;
+    }
+    return segments;
+  };
+  const std::vector<std::string> best = lines(intact);
+  const std::vector<std::string> shown = lines(damaged);
+  ASSERT_EQ(shown.size(), best.size());
+  int whole = 0;
+  for (size_t i = 0; i < best.size(); ++i) {
+    EXPECT_EQ(best[i].rfind(shown[i], 0), 0u) << shown[i] << "\n" << best[i];
+    whole += shown[i] == best[i] && shown[i].find('#') != std::string::npos ? 1 : 0;
+  }
+  // A line that never meets the damaged block is shown whole.
+  EXPECT_GT(whole, 0);
+
+  // In play the engine keeps the win.
+  const TolvarRun play = damaged.Run("xboard\nnew\noutput long\nst 0.3\negtb\nsetboard " + start + "\ngo\n");
+  EXPECT_EQ(CountOccurrences(play.output, said), 1) << play.output;
+  std::smatch move;
+  ASSERT_TRUE(std::regex_search(play.output, move, std::regex("\nmove (\\S+)\n"))) << play.output;
+  const std::vector<Piece> men = {{6, 0, Sq("c3")}, {6, 1, Sq("b6")}, {5, 0, Sq("d7")}};
+  const std::vector<Piece> after = Play(men, ReadMove(move[1].str()));
+  ASSERT_EQ(after.size(), 3u) << move[1].str();
+  EXPECT_LT(TableValue(GeneratedTable("kqk"), after, 1), 0) << move[1].str();
 }
 
 }  // namespace

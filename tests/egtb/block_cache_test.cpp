@@ -1,7 +1,7 @@
 // The block cache and the probe value on table files written to a
 // temporary directory: conversion of stored bytes, two-byte entries, the
-// kppkp patch, eviction, split chunks, short files and chunks taken out of
-// service.
+// kppkp patch, eviction, split chunks, short files, chunks taken out of
+// service and damaged blocks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "blackbox/blackbox_support.h"
 #include "egtb/block_cache.h"
+#include "egtb/checksum.h"
 #include "egtb/class_table.h"
 #include "egtb/probe_value.h"
 #include "egtb_test_support.h"
@@ -168,6 +169,70 @@ TEST_F(BlockCacheTest, AFailedCompressedBlockTakesItsChunkOutOfService) {
   // The open stream still serves the other blocks.
   EXPECT_EQ(TbProbeValue(kKqk, 0, TB_BLOCK_BYTES + 5), TbProbeValue(kKqk, 0, TB_BLOCK_BYTES + 5));
   EXPECT_NE(TbProbeValue(kKqk, 0, TB_BLOCK_BYTES + 5), kTbNoResult);
+}
+
+// A block that fails one of its two checksums gives no result for every
+// entry, is said once however often it is asked for (one slot: it would be
+// read anew after every other probe), and leaves the rest of the file in
+// service: a flipped byte in a coded block and in a stored block, and a
+// decoded-bytes checksum that disagrees (with the index's own checksum made
+// to fit, as only the block is damaged).
+TEST_F(BlockCacheTest, ADamagedCompressedBlockGivesNoResultAndIsSaidOnce) {
+  const std::vector<uint8_t> bytes = MixedTableBytes(4 * TB_BLOCK_BYTES, 5);
+  const std::vector<uint8_t> image = EncodeEmdFile(bytes);
+  EmdIndex* index = nullptr;
+  ASSERT_EQ(ReadIndexOf(image, &index), 0);
+  int coded = -1;
+  int stored = -1;
+  for (uint32_t n = 0; n < 4; ++n) {
+    const bool whole = BlockFileOffset(index, n + 1) - BlockFileOffset(index, n) == TB_BLOCK_BYTES;
+    (whole ? stored : coded) = static_cast<int>(n);
+  }
+  ASSERT_TRUE(coded >= 0 && stored >= 0);
+  const auto flip_data = [&](int block) {
+    std::vector<uint8_t> damaged = image;
+    damaged[BlockFileOffset(index, static_cast<uint32_t>(block)) + 1] ^= 0x10;
+    return damaged;
+  };
+  const std::vector<uint8_t> bad_coded = flip_data(coded);
+  const std::vector<uint8_t> bad_stored = flip_data(stored);
+  TbFreeCompressedIndex(index);
+  std::vector<uint8_t> bad_sum = image;
+  bad_sum[kEmdHeaderBytes + kEmdBlockChecksumBytes * coded + 3] ^= 1;
+  const uint32_t index_size = ReadBigEndian32(image.data() + kEmdIndexSizeOffset);
+  const uint32_t sum = ChecksumBytes(bad_sum.data(), index_size - kEmdChecksumBytes);
+  for (int i = 0; i < 4; ++i) bad_sum[index_size - kEmdChecksumBytes + i] = static_cast<uint8_t>(sum >> (24 - 8 * i));
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int block;
+  };
+  const std::vector<Case> cases = {
+      {"coded block", bad_coded, coded}, {"stored block", bad_stored, stored}, {"decoded sum", bad_sum, coded}};
+  for (const Case& c : cases) {
+    ResetTablebaseFiles();
+    ASSERT_TRUE(RegisterTestFile(kKqk, 0, 0, Put("kqk.nbw.emd", c.file))) << c.what;
+    // The same bytes intact and uncompressed; in the one slot they take
+    // turns with the damaged file's blocks.
+    ASSERT_TRUE(RegisterTestFile(kKqk, 1, 0, Put("kqk.nbb", bytes)));
+    InstalledCache cache(1);
+    testing::internal::CaptureStdout();
+    int wrong = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (uint64_t i = pass; i < bytes.size(); i += 61) {
+        const int32_t intact = TbProbeValue(kKqk, 1, i);
+        const bool damaged = static_cast<int>(i / TB_BLOCK_BYTES) == c.block;
+        wrong += intact == kTbNoResult || TbProbeValue(kKqk, 0, i) != (damaged ? kTbNoResult : intact) ? 1 : 0;
+      }
+    }
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wrong, 0) << c.what;
+    EXPECT_EQ(said, "*** Block " + std::to_string(c.block) + " of " + dir_.File("kqk.nbw.emd") +
+                        " is damaged (checksum mismatch); its entries give no result\n")
+        << c.what;
+    EXPECT_EQ(TbAvailable(kKqk, 0), 1) << c.what;
+  }
 }
 
 }  // namespace

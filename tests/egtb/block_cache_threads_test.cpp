@@ -1,5 +1,6 @@
 // Eight threads probing tables through small caches: every answer must
-// equal the single-threaded one, with no race, deadlock or lost slot.
+// equal the single-threaded one, with no race, deadlock or lost slot; a
+// damaged block is said once, whichever threads meet it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,6 +65,56 @@ TEST(BlockCacheThreads, EightThreadsReadWhatOneThreadReads) {
     EXPECT_TRUE(TbSideHasFiles(kKrk, 1));
     for (uint64_t i = 0; i < bytes.size(); i += 4099) EXPECT_EQ(TbProbeValue(kKrk, 1, i), expected[i]);
   }
+  ResetTablebaseFiles();
+}
+
+TEST(BlockCacheThreads, EightThreadsMeetADamagedBlockAndItIsSaidOnce) {
+  ResetTablebaseFiles();
+  BlackBoxDir dir;
+  const std::vector<uint8_t> bytes = MixedTableBytes(8 * TB_BLOCK_BYTES + 77, 29);
+  std::vector<uint8_t> image = EncodeEmdFile(bytes);
+  constexpr uint32_t kDamaged = 3;
+  EmdIndex* index = nullptr;
+  ASSERT_EQ(ReadIndexOf(image, &index), 0);
+  image[BlockFileOffset(index, kDamaged) + 2] ^= 0x40;
+  TbFreeCompressedIndex(index);
+  WriteBinaryFile(dir.File("krk.nbw"), bytes);
+  WriteBinaryFile(dir.File("krk.nbb.emd"), image);
+  ASSERT_TRUE(RegisterTestFile(kKrk, 0, 0, dir.File("krk.nbw")));
+  ASSERT_TRUE(RegisterTestFile(kKrk, 1, 0, dir.File("krk.nbb.emd")));
+  std::vector<int32_t> expected(bytes.size());
+  {
+    InstalledCache cache(32);
+    for (size_t i = 0; i < bytes.size(); ++i) expected[i] = TbProbeValue(kKrk, 0, i);
+  }
+
+  InstalledCache cache(4);
+  std::atomic<int> mismatches{0};
+  std::atomic<int> damaged_asked{0};
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      uint32_t state = 7654321u * (t + 1);
+      for (int p = 0; p < (RunningSanitized() ? 1000 : 5000); ++p) {
+        state = state * 1664525u + 1013904223u;
+        const uint64_t i = (state >> 4) % bytes.size();
+        const int32_t value = TbProbeValue(kKrk, 1, i);
+        if (i / TB_BLOCK_BYTES == kDamaged) {
+          ++damaged_asked;
+          if (value != kTbNoResult) ++mismatches;
+        } else if (value != kTbNoResult && value != expected[i]) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_GT(damaged_asked.load(), kThreads);
+  EXPECT_EQ(said, "*** Block 3 of " + dir.File("krk.nbb.emd") +
+                      " is damaged (checksum mismatch); its entries give no result\n");
   ResetTablebaseFiles();
 }
 

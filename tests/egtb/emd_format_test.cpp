@@ -26,6 +26,22 @@ TEST(EmdChecksum, MatchesKnownVectors) {
   EXPECT_EQ(ChecksumBytes(reinterpret_cast<const uint8_t*>("abc"), -1), 0u);
 }
 
+// Long strings, taken eight bytes at a time, sum as the byte rule says, at
+// every length and start.
+TEST(EmdChecksum, LongStringsFollowTheByteRule) {
+  ChecksumTableInit();
+  const std::vector<uint8_t> bytes = MixedTableBytes(TB_BLOCK_BYTES + 16, 3);
+  for (size_t start : {0, 1, 5}) {
+    uint32_t sum = 0;
+    for (size_t length = 0; start + length <= bytes.size(); ++length) {
+      if (length < 40 || length % 997 == 0 || start + length == bytes.size()) {
+        ASSERT_EQ(ChecksumBytes(bytes.data() + start, static_cast<int64_t>(length)), sum) << start << " " << length;
+      }
+      if (start + length < bytes.size()) sum = (sum >> 8) ^ ChecksumTableEntry((sum ^ bytes[start + length]) & 0xFF);
+    }
+  }
+}
+
 // Decodes `count` symbols from bits given as a text of 0s and 1s.
 std::vector<int> DecodeBits(const std::vector<uint8_t>& lengths, int direct_bits, const std::string& bits, int count) {
   std::vector<int16_t> table(HuffmanTableEntries(static_cast<int>(lengths.size()), direct_bits));
