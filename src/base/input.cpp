@@ -178,7 +178,10 @@ int NextInputLine(int blocking, char* line) {
 int InputWaiting() {
   // Even a search that reads no input notices a termination signal.
   if (TerminationSignal() != 0) return 1;
-  if (!xboard_mode && !ics_mode && !StdinIsTerminal()) return 0;
+  // Lines piped to the console wait until a search is over, so a script's
+  // next line never cuts it short; only the analysis search, which has no
+  // end of its own, reads them as they come.
+  if (!xboard_mode && !ics_mode && !StdinIsTerminal() && !analyze_mode) return 0;
   if (batch_mode) return 0;
   const PendingText& pending = Current();
   if (filed.tail_pending || std::strchr(pending.text, '\n') != nullptr || pending.tail_pending) return 1;
