@@ -161,3 +161,28 @@ TEST(ProtocolBlackBox, RefusedSetboardRefusesMovesUntilTheNextSetUp) {
 }
 
 }  // namespace
+
+// A draw that the engine's own move brings about is claimed after that move:
+// the interface tests a claim against its own board, which must hold the
+// move by then, and forfeits a claim that comes first.
+TEST(ProtocolBlackBox, DrawClaimsFollowTheMoveThatMakesThem) {
+  struct Case {
+    const char* setup;
+    const char* move;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"setboard rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nNf3\nNf6\nNg1\nNg8\nNf3\nNf6\nNg1\n", "Ng8",
+       "1/2-1/2 {Drawn by 3-fold repetition}\n"},
+      // The only move takes the last pawn and leaves a lone knight.
+      {"drawscore 0\nsetboard k7/8/8/8/8/5n2/6p1/7K w - - 0 1\n", "Kxg2", "1/2-1/2 {Insufficient material}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    BlackBoxDir dir;
+    TolvarRun run = dir.Run(std::string("xboard\nprotover 2\nnew\nforce\nsd 2\n") + c.setup + "go\nquit\n", {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    EXPECT_NE(out.find(std::string("move ") + c.move + "\n" + c.result), std::string::npos) << out;
+    EXPECT_EQ(CountOccurrences(out, c.result), 1) << out;
+  }
+}
