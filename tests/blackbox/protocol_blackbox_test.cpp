@@ -186,3 +186,20 @@ TEST(ProtocolBlackBox, DrawClaimsFollowTheMoveThatMakesThem) {
     EXPECT_EQ(CountOccurrences(out, c.result), 1) << out;
   }
 }
+
+// In analysis mode a "ping" is answered at once, also when the search has
+// ended by itself (a depth limit, mate or stalemate on the board) and the
+// engine waits for the interface's next line.
+TEST(ProtocolBlackBox, PingsInAnalysisAreAnsweredAtOnce) {
+  const char* const setups[] = {"sd 2\n", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\n",
+                                "setboard 7k/8/6QK/8/8/8/8/8 b - - 0 1\n"};
+  for (const char* setup : setups) {
+    SCOPED_TRACE(setup);
+    BlackBoxDir dir;
+    TolvarRun run =
+        dir.Run(std::string("xboard\nprotover 2\nnew\nforce\n") + setup + "analyze\nping 1\nexit\nping 2\nquit\n", {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    EXPECT_TRUE(std::regex_search(out, std::regex("pong 1\n(.*\n)*analyze complete\\.\n(.*\n)*pong 2\n"))) << out;
+    EXPECT_EQ(CountOccurrences(out, "pong "), 2) << out;
+  }
+}
