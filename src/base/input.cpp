@@ -35,6 +35,8 @@ struct PendingText {
 };
 
 char file_buffer[kInputBufferSize] = "";
+// Set by EndInput: no line is read any more.
+bool input_ended = false;
 PendingText typed{input_buffer, false, false};
 PendingText filed{file_buffer, false, false};
 
@@ -159,9 +161,9 @@ int FillInputBuffer() {
 
 int NextInputLine(int blocking, char* line) {
   line[0] = '\0';
-  // A termination signal ends the input at once, lines still pending
-  // included: the program then ends as at the end of standard input.
-  if (TerminationSignal() != 0) return -1;
+  // A termination signal or EndInput ends the input at once, lines still
+  // pending included: the program then ends as at the end of standard input.
+  if (TerminationSignal() != 0 || input_ended) return -1;
   if (HandOutWaitingLine(line)) return 1;
   if (!blocking && InputWaiting() == 0) return 0;
   for (;;) {
@@ -176,9 +178,13 @@ int NextInputLine(int blocking, char* line) {
 }
 
 int InputWaiting() {
-  // Even a search that reads no input notices a termination signal.
-  if (TerminationSignal() != 0) return 1;
-  if (!xboard_mode && !ics_mode && !StdinIsTerminal()) return 0;
+  // Even a search that reads no input notices a termination signal or the
+  // input ended by EndInput.
+  if (TerminationSignal() != 0 || input_ended) return 1;
+  // Lines piped to the console wait until a search is over, so a script's
+  // next line never cuts it short; only the analysis search, which has no
+  // end of its own, reads them as they come.
+  if (!xboard_mode && !ics_mode && !StdinIsTerminal() && !analyze_mode) return 0;
   if (batch_mode) return 0;
   const PendingText& pending = Current();
   if (filed.tail_pending || std::strchr(pending.text, '\n') != nullptr || pending.tail_pending) return 1;
@@ -215,6 +221,8 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
   }
   return count;
 }
+
+void EndInput() { input_ended = true; }
 
 void ClearInputBuffer() { Forget(filed); }
 

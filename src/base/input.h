@@ -28,7 +28,8 @@ extern int32_t token_count;
 
 // Copies the next complete line (newline removed, its first carriage return
 // made a blank) into `line` (at least kLineSize bytes); 1 when a line was
-// copied, -1 once standard input has ended or a termination signal came. Blocking (1): reads until a line
+// copied, -1 once standard input has ended, EndInput was called or a
+// termination signal came. Blocking (1): reads until a line
 // is complete; 0 when a command file has just ended, so that standard input
 // is read next. Polling (0): 0 when no whole line is there. `line` is
 // emptied first.
@@ -40,12 +41,18 @@ int NextInputLine(int blocking, char* line);
 int FillInputBuffer();
 
 // Non-zero when an input line is waiting to be read, or a termination signal
-// came (the next read then reports the end of input); never blocks.
+// came or EndInput was called (the next read then reports the end of input);
+// never blocks.
 int InputWaiting();
 
 // Splits `text` at any of `delimiters` into `tokens` (kTokenSlots buffers of
 // kTokenSize); empties the first 255 buffers first; returns the token count.
 int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimiters);
+
+// Ends the input here, as if standard input had closed: a running search
+// notices it at its next poll and stops, and every later read reports the
+// end of input.
+void EndInput();
 
 // Forgets the text read ahead from the command file (used when it is
 // closed); what standard input sent is kept.

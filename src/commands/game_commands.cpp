@@ -4,6 +4,7 @@
 #include "book/learn.h"
 #include "commands/handlers.h"
 #include "base/exit.h"
+#include "base/input.h"
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "records/shared.h"
@@ -12,12 +13,18 @@
 #include "search/helpers.h"
 
 int EndCommand(SearchRecord*) {
-  // A running search and any helper thread stop on these before the files go.
+  // Inside a search a helper may wait for the main thread, so none can be
+  // joined here: the input ends instead, as when it closes, the search stops
+  // (its own plays its best move) and the end of input runs "end" again once
+  // the search is over.
+  if (shared->thinking || shared->pondering) {
+    EndInput();
+    return CommandDone;
+  }
   shared->stop_now = 1;
-  // Outside a search the helper threads are ended and joined, so none is
-  // still running while the process ends; inside one a helper may wait for
-  // the main thread, so they are only told to quit.
-  if (!shared->thinking && !shared->pondering) StopAllHelperThreads();
+  // The helper threads are ended and joined, so none is still running while
+  // the process ends.
+  StopAllHelperThreads();
   shared->quit_threads = 1;
   // Book learning from the game, once it has left the book; the value of the
   // engine's last move from White's side.

@@ -7,7 +7,8 @@
 
 struct SearchRecord;
 
-// "end" and "quit": close the game's files and end the program (exit code 0).
+// "end" and "quit": close the game's files and end the program (exit code 0);
+// during a search they end the input, and the program ends once it stops.
 int EndCommand(SearchRecord* root);
 
 // "setboard <FEN>" and a bare FEN line: set up a position as a new game record.

@@ -93,7 +93,8 @@ int RejectedCommand(SearchRecord*) {
 }
 
 int PingCommand(SearchRecord*) {
-  if (shared->pondering) {
+  // Analysis makes no move to wait for, also once its search has ended.
+  if (shared->pondering || analyze_mode) {
     PrintMasked(PRINT_ALWAYS, "pong %s\n", token_args[1]);
     return CommandDone;
   }

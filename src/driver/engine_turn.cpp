@@ -205,12 +205,15 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
 
   root->ply_status[kScratchPly] = root->ply_status[0];
   ApplyMove(root, kScratchPly, move, game_wtm);
-  ReportDrawClaim(root, kScratchPly + 1, true, &value);
+  // An interface tests a claim on its own board: the move must reach it first.
+  HeldResults claim_results{};
+  ReportDrawClaim(root, kScratchPly + 1, true, &value, &claim_results);
   RetractMove(root, kScratchPly, move, game_wtm);
 
   ConsiderResignOrDrawOffer(root, value);
   const MoveText san = SanOf(root, move, game_wtm);
   PrintMoveLine(san.text);
+  SendHeldResults(claim_results);
   if (value == MateIn(2)) {
     PrintMasked(PRINT_ALWAYS, game_wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
     std::strcpy(pgn_result, game_wtm ? "1-0" : "0-1");

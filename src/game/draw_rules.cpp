@@ -33,12 +33,17 @@ constexpr Claim kMaterial = {"%sI claim a draw due to insufficient material.%s\n
                              "%sI claim a draw due to insufficient material after my move.%s\n",
                              "1/2-1/2 {Insufficient material}\n"};
 
-// The claim in the highlight colours, the normal colours after it.
-void PrintClaim(const Claim& claim, bool after_my_move, bool with_result) {
+// The claim in the highlight colours, the normal colours after it; in GUI
+// mode the result line, now or held.
+void PrintClaim(const Claim& claim, bool after_my_move, bool with_result, HeldResults* held) {
   const char* highlight = ConsoleHighlightColors();
   PrintMasked(DISPLAY_GENERAL, after_my_move ? claim.after_mine : claim.text, highlight, "");
   ConsoleNormalColors();
-  if (xboard_mode && with_result) PrintMasked(PRINT_ALWAYS, "%s", claim.result_line);
+  if (!xboard_mode || !with_result) return;
+  if (held != nullptr)
+    held->lines[held->count++] = claim.result_line;
+  else
+    PrintMasked(PRINT_ALWAYS, "%s", claim.result_line);
 }
 
 // A mate on the board ends the game, whatever the fifty-move count says, so
@@ -112,15 +117,20 @@ int GameEndStatus(int side) {
   return IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1) ? 2 : 1;
 }
 
-void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value) {
+void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value, HeldResults* held) {
+  if (held != nullptr) held->count = 0;
   int rule = DrawByRuleStatus(record, ply, game_wtm ^ 1);
   if (rule == 2 && SideToMoveIsMated(record, ply, game_wtm ^ 1)) rule = 0;
   if (rule != 0) {
-    PrintClaim(rule == 1 ? kRepetition : kFiftyMoves, after_my_move, true);
+    PrintClaim(rule == 1 ? kRepetition : kFiftyMoves, after_my_move, true, held);
     // The engine's value is from the engine's side: after the opponent's
     // move that is the side now to move.
     *engine_value = shared->draw_score[after_my_move ? game_wtm : game_wtm ^ 1];
   }
   if (MaterialDrawStatus(record, last_move_value) == 2)
-    PrintClaim(kMaterial, after_my_move, IsDeadPosition(record) != 0);
+    PrintClaim(kMaterial, after_my_move, IsDeadPosition(record) != 0, held);
+}
+
+void SendHeldResults(const HeldResults& held) {
+  for (int i = 0; i < held.count; i++) PrintMasked(PRINT_ALWAYS, "%s", held.lines[i]);
 }

@@ -27,9 +27,21 @@ int IsDeadPosition(const SearchRecord* record);
 // exists, 1 stalemate, 2 checkmate. The record is left as it was.
 int GameEndStatus(int side);
 
+// The result lines of claims that a graphical interface scores against its
+// own board: those made on the engine's turn wait for its move line.
+struct HeldResults {
+  const char* lines[2];
+  int count;
+};
+
 // The claims after a game move, called with the move on the record and the
 // game_wtm still naming the side that made it: `ply` 0 after the
 // opponent's move, 66 (the move tried at ply 65) on the engine's turn with
 // `after_my_move` set. A repetition or fifty-move claim sets *engine_value
-// to the draw score of the side the engine's value belongs to.
-void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value);
+// to the draw score of the side the engine's value belongs to. With `held`
+// the result lines go there instead of out.
+void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value,
+                     HeldResults* held = nullptr);
+
+// Sends the result lines held by ReportDrawClaim.
+void SendHeldResults(const HeldResults& held);

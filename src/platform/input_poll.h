@@ -12,7 +12,8 @@ int ReadStreamBytes(FILE* stream, char* buffer, int size, bool* interrupted);
 // True when standard input is a terminal (checked once, it never changes).
 bool StdinIsTerminal();
 
-// A key (a typed line, in canonical mode) is waiting on a terminal: non-zero.
+// A key (a typed line, in canonical mode) is waiting on a terminal, or bytes
+// or the end on a pipe or a file: non-zero.
 int TerminalInputWaiting();
 
 // Bytes waiting on a pipe on standard input; 0 when none; -1 when the pipe

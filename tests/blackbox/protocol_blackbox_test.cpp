@@ -161,3 +161,45 @@ TEST(ProtocolBlackBox, RefusedSetboardRefusesMovesUntilTheNextSetUp) {
 }
 
 }  // namespace
+
+// A draw that the engine's own move brings about is claimed after that move:
+// the interface tests a claim against its own board, which must hold the
+// move by then, and forfeits a claim that comes first.
+TEST(ProtocolBlackBox, DrawClaimsFollowTheMoveThatMakesThem) {
+  struct Case {
+    const char* setup;
+    const char* move;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"setboard rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nNf3\nNf6\nNg1\nNg8\nNf3\nNf6\nNg1\n", "Ng8",
+       "1/2-1/2 {Drawn by 3-fold repetition}\n"},
+      // The only move takes the last pawn and leaves a lone knight.
+      {"drawscore 0\nsetboard k7/8/8/8/8/5n2/6p1/7K w - - 0 1\n", "Kxg2", "1/2-1/2 {Insufficient material}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    BlackBoxDir dir;
+    TolvarRun run = dir.Run(std::string("xboard\nprotover 2\nnew\nforce\nsd 2\n") + c.setup + "go\nquit\n", {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    EXPECT_NE(out.find(std::string("move ") + c.move + "\n" + c.result), std::string::npos) << out;
+    EXPECT_EQ(CountOccurrences(out, c.result), 1) << out;
+  }
+}
+
+// In analysis mode a "ping" is answered at once, also when the search has
+// ended by itself (a depth limit, mate or stalemate on the board) and the
+// engine waits for the interface's next line.
+TEST(ProtocolBlackBox, PingsInAnalysisAreAnsweredAtOnce) {
+  const char* const setups[] = {"sd 2\n", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\n",
+                                "setboard 7k/8/6QK/8/8/8/8/8 b - - 0 1\n"};
+  for (const char* setup : setups) {
+    SCOPED_TRACE(setup);
+    BlackBoxDir dir;
+    TolvarRun run =
+        dir.Run(std::string("xboard\nprotover 2\nnew\nforce\n") + setup + "analyze\nping 1\nexit\nping 2\nquit\n", {}, kGui);
+    const std::string out = AfterHandshake(run.output);
+    EXPECT_TRUE(std::regex_search(out, std::regex("pong 1\n(.*\n)*analyze complete\\.\n(.*\n)*pong 2\n"))) << out;
+    EXPECT_EQ(CountOccurrences(out, "pong "), 2) << out;
+  }
+}

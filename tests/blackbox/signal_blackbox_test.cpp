@@ -1,10 +1,10 @@
-// SIGTERM, SIGINT and SIGHUP end the engine the way a closed input does: in
-// every state - waiting, thinking with an hour on the clock, pondering,
-// analysing, at one thread and at eight - it ends soon, with exit status 0,
-// its own search having played its best move, and the log and game record
-// complete: the log's last line names the signal, the game record holds the
-// move played. A GUI's engine ignores SIGINT (Ctrl-C in the GUI's terminal)
-// and still ends on SIGTERM.
+// SIGTERM, SIGINT and SIGHUP end the engine the way a closed input does, and
+// so does "quit" typed during a search: in every state - waiting, thinking
+// with an hour on the clock, pondering, analysing, at one thread and at
+// eight - it ends soon, with exit status 0, its own search having played its
+// best move, and the log and game record complete: the log's last line names
+// the signal, the game record holds the move played. A GUI's engine ignores
+// SIGINT (Ctrl-C in the GUI's terminal) and still ends on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -95,17 +95,21 @@ std::string Trimmed(const std::string& text) {
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
-// The engine ended cleanly on the signal: status 0, the log ends with the
-// line that names it, and the game record holds the moves played.
+// The engine ended cleanly on the signal (on "quit" when `signal_number`
+// is 0): status 0, the log ends with the line that names the signal, and the
+// game record holds the moves played.
 void ExpectCleanEnd(EngineSession& engine, const BlackBoxDir& dir, const Case& c, const std::string& first_move) {
   const int status = engine.WaitForExit(60);
   ASSERT_NE(status, -1) << "still running long after the signal";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << engine.Text();
   const std::string log = dir.Read("log.001");
-  const std::string last_line = std::string("ended by ") + SignalName(c.signal_number) + "\n";
-  EXPECT_TRUE(log.size() >= last_line.size() && log.compare(log.size() - last_line.size(), last_line.size(), last_line) == 0)
-      << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+  if (c.signal_number != 0) {
+    const std::string last_line = std::string("ended by ") + SignalName(c.signal_number) + "\n";
+    EXPECT_TRUE(log.size() >= last_line.size() &&
+                log.compare(log.size() - last_line.size(), last_line.size(), last_line) == 0)
+        << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+  }
   const std::string record = dir.Read("game.001");
   if (c.state == State::kThinking) {
     // Its own search played the best move found so far, and recorded it.
@@ -166,3 +170,24 @@ TEST(SignalBlackBoxThreads, InterruptIsIgnoredInGuiMode) {
 }
 
 }  // namespace
+
+// "quit" typed during a search at eight threads ends the engine the same way:
+// the search stops (its own plays its best move), the helper threads are
+// joined before the process ends (the thread checker reports a thread left
+// running as a leak and fails the exit status), the files are complete.
+TEST(SignalBlackBoxThreads, QuitDuringASearchEndsTheSameCleanWay) {
+  const Case cases[] = {
+      {0, true, State::kThinking, 8},
+      {0, true, State::kPondering, 8},
+      {0, true, State::kAnalysing, 8},
+      {0, false, State::kAnalysing, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gui ? "GUI, " : "console, ") + StateName(c.state));
+    BlackBoxDir dir;
+    EngineSession engine(dir, c.gui);
+    const std::string first_move = Reach(engine, c);
+    engine.Send("quit\n");
+    ExpectCleanEnd(engine, dir, c, first_move);
+  }
+}

@@ -1,8 +1,10 @@
 // The tools through the real binary: "test" on the EPD suites and an
 // own-format file against their golden text, the analysis mode at a
-// terminal (moves, take-backs, empty lines between and during searches),
-// and "bench" with its pinned one-thread node count.
+// terminal (moves, take-backs, empty lines between and during searches) and
+// fed through a pipe, and "bench" with its pinned one-thread node count.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +107,36 @@ TEST(ToolsBlackBox, AnalysisRefusalsAndIllegalLines) {
   EXPECT_EQ(CountOccurrences(out, "analyze complete.\n"), 1) << out;
   // Outside the mode "exit" is an ordinary command again.
   EXPECT_EQ(run.exit_code, 0);
+}
+
+// A script pipes its lines to the console: the analysis search, which has
+// no end of its own, reads them while it runs, whether they came with
+// "analyze" in one write or arrive later, so its moves and "exit" take effect.
+TEST(ToolsBlackBox, AnalysisReadsPipedLinesWhileItSearches) {
+  const bool together[] = {true, false};
+  for (const bool in_one_write : together) {
+    SCOPED_TRACE(in_one_write ? "in one write" : "line by line");
+    BlackBoxDir dir;
+    EngineSession engine(dir, false);
+    if (in_one_write) {
+      engine.Send("mt 1\nanalyze\ne4\nexit\nquit\n");
+    } else {
+      engine.Send("mt 1\nanalyze\n");
+      engine.WaitFor("\\d+->", 60);
+      engine.Send("e4\n");
+      engine.WaitFor("White\\(1\\): e4\n", 60);
+      engine.WaitFor("\\d+->", 60);
+      engine.Send("exit\n");
+      engine.WaitFor("analyze complete\\.\n", 60);
+      engine.Send("quit\n");
+    }
+    const int status = engine.WaitForExit(60);
+    ASSERT_NE(status, -1) << "still analysing: " << engine.Text();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(engine.Text().find("White(1): e4\n"), std::string::npos) << engine.Text();
+    EXPECT_EQ(CountOccurrences(engine.Text(), "analyze complete.\n"), 1) << engine.Text();
+    EXPECT_EQ(dir.Read("game.001"), "       e4\n");
+  }
 }
 
 TEST(ToolsBlackBox, BenchPrintsFiveLinesAndItsRegressionNumber) {
