@@ -46,6 +46,7 @@ struct DriverState {
   int side;
   int tb_stop_allowed;    // a tablebase hit at the root may end the search
   int solved_iterations;  // consecutive iterations that answered the test position
+  int allocated_target;   // the time_limit the allocation gave, before any stretch
 };
 
 inline int Elapsed(int from, int to) { return ElapsedCentiseconds(from, to); }
@@ -247,7 +248,7 @@ void WidenWindow(RootMoveEntry* first) {
 
 // One iteration: the root search inside the aspiration window, widened and
 // repeated after each fail high or fail low. Returns the last root value.
-int SearchIteration(SearchRecord* root, int side) {
+int SearchIteration(SearchRecord* root, int side, int allocated_target) {
   // The root depth: the iteration in plies, and half a ply more.
   const int depth = PliesToDepth(shared->iteration_number) + kPly / 2;
   for (;;) {
@@ -264,9 +265,11 @@ int SearchIteration(SearchRecord* root, int side) {
     if (SearchStopped()) return value;
 
     // A target nearly spent stretches to half as much again as is used.
+    // The window is the allocated target's: one read from the stretched
+    // target would stretch it again after every cheap iteration (deep,
+    // quiet endings), on up to the absolute limit.
     const int elapsed = Elapsed(shared->start_time, ClockCentiseconds());
-    const int target = shared->time_limit;
-    if (5 * target / 8 < elapsed && elapsed < target) {
+    if (5 * allocated_target / 8 < elapsed && elapsed < allocated_target) {
       shared->time_limit = std::min<int>(shared->hard_time_limit, 3 * elapsed / 2);
     }
 
@@ -405,7 +408,7 @@ int (*book_search_runner)(int side, int kind, int root_ready) = IterativeDeepeni
 
 int IterativeDeepening(int side, int kind, int root_ready) {
   SearchRecord* root = RootRecord();
-  DriverState state{side, 1, 0};
+  DriverState state{side, 1, 0, 0};
   PrepareSearch(root, &state);
 
   // The book may supply the move without a search.
@@ -438,6 +441,7 @@ int IterativeDeepening(int side, int kind, int root_ready) {
   if (shared->root_count == 0) return ReportNoMoves(root, side);
 
   AllocateMoveTime(kind);
+  state.allocated_target = shared->time_limit;
   shared->iteration_number = previous_pv.depth >= 2 ? previous_pv.depth + 1 : 1;
   PrintSearchHeader(shared->iteration_number);
   shared->stop_on_time = 0;
@@ -467,7 +471,7 @@ int IterativeDeepening(int side, int kind, int root_ready) {
       InstallPrincipalVariation(root, side);
       if (trace_level != 0) PrintIterationBanner(shared->iteration_number);
       SetPollInterval();
-      const int value = SearchIteration(root, side);
+      const int value = SearchIteration(root, side, state.allocated_target);
       if (EndIteration(root, &state, value)) break;
     }
   }
