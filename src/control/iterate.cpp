@@ -206,7 +206,9 @@ void InstallPrincipalVariation(SearchRecord* root, int side) {
 }
 
 // Thread 0 looks at the clock and the input about once a second of one
-// thread's nodes, more often for short targets, and never past a node limit.
+// thread's nodes, more often for short targets and at least twenty times a
+// second for a fixed time per move, which the move must keep to, and never
+// past a node limit.
 // The first iteration goes by the speed of the last search (or the start-up
 // guess): keeping the last interval would let the first poll of a short
 // search come a second or more late, past its time.
@@ -220,7 +222,7 @@ void SetPollInterval() {
     const int target = shared->time_limit;
     if (target <= 50) {
       interval /= 100;
-    } else if (target <= 100) {
+    } else if (target <= 100 || shared->search_time_limit != 0) {
       interval /= 20;
     } else if (target <= 300) {
       interval /= 10;

@@ -1,13 +1,30 @@
-// The clock as an interface or a person sets it, seen from outside: a dead
-// ending that keeps to its target.
+// The clock as an interface or a person sets it, seen from outside: a fixed
+// time per move that the move keeps to, and a dead ending that keeps to its
+// target.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "blackbox_support.h"
 
 namespace {
+
+// The interface flags a move that comes after the fixed time, counted from
+// the moment it sends "go". Only a late move fails here; a loaded machine
+// makes the engine search less, not later.
+TEST(TimeBlackBox, AFixedTimePerMoveEndsBeforeItsTime) {
+  BlackBoxDir dir;
+  EngineSession engine(dir);
+  engine.Send("xboard\nprotover 2\nnew\nst 2\nping 1\n");
+  engine.WaitFor("pong 1\n");
+  const auto sent = std::chrono::steady_clock::now();
+  engine.Send("go\n");
+  engine.WaitFor("move \\S+\n");
+  const auto elapsed = std::chrono::steady_clock::now() - sent;
+  EXPECT_LT(elapsed, std::chrono::seconds(2)) << std::chrono::duration<double>(elapsed).count() << " s";
+}
 
 // After the knight is taken nothing is left to find: iteration after cheap
 // iteration, each ending close to the target. The search still ends near

@@ -258,9 +258,9 @@ TEST_F(IterateTest, TimeTargetEndsAThinkingSearch) {
   clock_step = 10;  // every reading of the clock is one centisecond later
   Search(side);
   // A target nearly spent is set to one and a half times the time used, at
-  // most the absolute limit (here the same fixed time).
-  EXPECT_LE(shared->time_limit, 50);
-  EXPECT_GE(shared->time_limit, 47);
+  // most the absolute limit (here the same: the fixed time less its margin).
+  EXPECT_EQ(shared->hard_time_limit, 39);
+  EXPECT_EQ(shared->time_limit, 39);
   EXPECT_GE(ElapsedCentiseconds(shared->start_time, shared->end_time), shared->time_limit);
   EXPECT_LT(shared->iteration_number, 12);
   EXPECT_GE(RootRecord()->pv[0].pathl, 1);
