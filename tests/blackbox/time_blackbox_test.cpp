@@ -1,6 +1,6 @@
 // The clock as an interface or a person sets it, seen from outside: a fixed
-// time per move that the move keeps to, and a dead ending that keeps to its
-// target.
+// time per move that the move keeps to, a time control that ends a fixed
+// time per move, and a dead ending that keeps to its target.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +24,17 @@ TEST(TimeBlackBox, AFixedTimePerMoveEndsBeforeItsTime) {
   engine.WaitFor("move \\S+\n");
   const auto elapsed = std::chrono::steady_clock::now() - sent;
   EXPECT_LT(elapsed, std::chrono::seconds(2)) << std::chrono::duration<double>(elapsed).count() << " s";
+}
+
+// An interface that switches a game to a clock sends only "level"; the
+// fixed time of an earlier "st" ends there. An "st" after it holds again.
+TEST(TimeBlackBox, LevelEndsAFixedTimePerMove) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("st 2\nlevel 0 5 0\nsd 1\ngo\nst 3\nsd 1\ngo\nquit\n");
+  const size_t clock = run.output.find("time limit 10.34 (+0.00) (1:12)\n");
+  ASSERT_NE(clock, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("time limit 1.84"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("time limit 2.81 (+0.00) (2.81)\n", clock), std::string::npos) << run.output;
 }
 
 // After the knight is taken nothing is left to find: iteration after cheap
