@@ -1,6 +1,7 @@
-// The clock as an interface or a person sets it, seen from outside: a fixed
-// time per move that the move keeps to, a time control that ends a fixed
-// time per move, and a dead ending that keeps to its target.
+// The clock as an interface or a person sets it, seen from outside: the move
+// a nearly empty clock still finds, a fixed time per move that the move
+// keeps to, a time control that ends a fixed time per move, and a dead
+// ending that keeps to its target.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,22 @@
 #include "blackbox_support.h"
 
 namespace {
+
+const std::vector<std::pair<std::string, std::string>> kGui = {{"TOLVAR_XBOARD", "1"}};
+
+// A back-rank mate in one, White to move.
+constexpr const char* kMateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+
+TEST(TimeBlackBox, AFewCentisecondsLeftStillSearchAndFindTheMate) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(std::string("xboard\nprotover 2\nnew\nlevel 0 1 0\nsetboard ") + kMateInOne +
+                              "\ntime 4\notim 6000\ngo\nping 1\nquit\n",
+                          {}, kGui);
+  const size_t move = run.output.find("\nmove ");
+  ASSERT_NE(move, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(move, 11), "\nmove Rd8#\n") << run.output;
+  EXPECT_LT(move, run.output.find("pong 1\n"));
+}
 
 // The interface flags a move that comes after the fixed time, counted from
 // the moment it sends "go". Only a late move fails here; a loaded machine
