@@ -198,6 +198,9 @@ int LevelCommand(SearchRecord* root) {
   s->second_control_moves = s->control_moves;
   s->second_control_time = s->control_time;
   s->moves_to_control = s->control_moves;
+  // An interface switches a game from a fixed time per move to a clock by
+  // sending only the control.
+  s->search_time_limit = 0;
   PrintControl();
   ApplyAdaptiveHashSizes(root);
   return CommandDone;

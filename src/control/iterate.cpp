@@ -31,7 +31,9 @@ namespace {
 constexpr int kAspirationHalfWidth = 40;
 constexpr int kOpenBound = 32769;
 constexpr int kLastIteration = 60;
-constexpr int kClockForAnySearch = 5;  // centiseconds; with less the move goes at once
+constexpr int kClockForFullSearch = 5;  // centiseconds; with less only a quick search
+constexpr int kQuickSearchIterations = 2;
+constexpr int64_t kQuickSearchLeastNodes = 1000;  // about a one-ply search with its captures
 constexpr int kMatedRoot = 1 - MATE;          // no legal move while in check
 constexpr int kNpsSeedPerThread = 150000;
 constexpr int kPollFloor = 50000;
@@ -46,6 +48,8 @@ struct DriverState {
   int side;
   int tb_stop_allowed;    // a tablebase hit at the root may end the search
   int solved_iterations;  // consecutive iterations that answered the test position
+  int allocated_target;   // the time_limit the allocation gave, before any stretch
+  int last_iteration;     // a quick search's depth, else 0
 };
 
 inline int Elapsed(int from, int to) { return ElapsedCentiseconds(from, to); }
@@ -106,10 +110,17 @@ int TablebaseStopAllowed(const SearchRecord* root) {
 }
 
 // The engine's own move on the clock with all but a few centiseconds gone:
-// any search would lose on time.
-bool MustMoveAtOnce() {
+// a search by the clock would lose on time.
+bool LittleTimeLeft() {
   return shared->thinking && !shared->pondering && !analyze_mode && !shared->puzzling && !shared->book_search &&
-         shared->search_time_limit == 0 && shared->engine_clock < kClockForAnySearch;
+         shared->search_time_limit == 0 && shared->engine_clock < kClockForFullSearch;
+}
+
+// The nodes half of what is left on the clock buys at the average speed
+// (before any search has measured it, the start-up guess for one thread).
+int64_t QuickSearchNodes() {
+  const int64_t speed = shared->nps_average > 0 ? shared->nps_average : kNpsSeedPerThread;
+  return std::max<int64_t>(shared->engine_clock, 0) * speed / 200;
 }
 
 bool IsRootMove(Move move) {
@@ -205,7 +216,9 @@ void InstallPrincipalVariation(SearchRecord* root, int side) {
 }
 
 // Thread 0 looks at the clock and the input about once a second of one
-// thread's nodes, more often for short targets, and never past a node limit.
+// thread's nodes, more often for short targets and at least twenty times a
+// second for a fixed time per move, which the move must keep to, and never
+// past a node limit.
 // The first iteration goes by the speed of the last search (or the start-up
 // guess): keeping the last interval would let the first poll of a short
 // search come a second or more late, past its time.
@@ -219,7 +232,7 @@ void SetPollInterval() {
     const int target = shared->time_limit;
     if (target <= 50) {
       interval /= 100;
-    } else if (target <= 100) {
+    } else if (target <= 100 || shared->search_time_limit != 0) {
       interval /= 20;
     } else if (target <= 300) {
       interval /= 10;
@@ -247,7 +260,7 @@ void WidenWindow(RootMoveEntry* first) {
 
 // One iteration: the root search inside the aspiration window, widened and
 // repeated after each fail high or fail low. Returns the last root value.
-int SearchIteration(SearchRecord* root, int side) {
+int SearchIteration(SearchRecord* root, int side, int allocated_target) {
   // The root depth: the iteration in plies, and half a ply more.
   const int depth = PliesToDepth(shared->iteration_number) + kPly / 2;
   for (;;) {
@@ -264,9 +277,11 @@ int SearchIteration(SearchRecord* root, int side) {
     if (SearchStopped()) return value;
 
     // A target nearly spent stretches to half as much again as is used.
+    // The window is the allocated target's: one read from the stretched
+    // target would stretch it again after every cheap iteration (deep,
+    // quiet endings), on up to the absolute limit.
     const int elapsed = Elapsed(shared->start_time, ClockCentiseconds());
-    const int target = shared->time_limit;
-    if (5 * target / 8 < elapsed && elapsed < target) {
+    if (5 * allocated_target / 8 < elapsed && elapsed < allocated_target) {
       shared->time_limit = std::min<int>(shared->hard_time_limit, 3 * elapsed / 2);
     }
 
@@ -327,6 +342,7 @@ bool IterationsEnd(SearchRecord* root, const DriverState& state, int value) {
   const int iteration = shared->iteration_number;
   if (iteration > 3 && value > kMateBound && value >= MateIn(iteration + 1) && value > last_mate_value) return true;
   if (search_depth_limit != 0 && iteration >= search_depth_limit) return true;
+  if (state.last_iteration != 0 && iteration >= state.last_iteration) return true;
   if (SearchStopped()) return true;
   if (shared->thinking && Elapsed(shared->start_time, ClockCentiseconds()) >= shared->time_limit) return true;
   if (state.solved_iterations >= exitcnt) return true;
@@ -405,7 +421,7 @@ int (*book_search_runner)(int side, int kind, int root_ready) = IterativeDeepeni
 
 int IterativeDeepening(int side, int kind, int root_ready) {
   SearchRecord* root = RootRecord();
-  DriverState state{side, 1, 0};
+  DriverState state{side, 1, 0, 0, 0};
   PrepareSearch(root, &state);
 
   // The book may supply the move without a search.
@@ -438,16 +454,30 @@ int IterativeDeepening(int side, int kind, int root_ready) {
   if (shared->root_count == 0) return ReportNoMoves(root, side);
 
   AllocateMoveTime(kind);
-  shared->iteration_number = previous_pv.depth >= 2 ? previous_pv.depth + 1 : 1;
+  state.allocated_target = shared->time_limit;
+  const bool quick = LittleTimeLeft();
+  shared->iteration_number = !quick && previous_pv.depth >= 2 ? previous_pv.depth + 1 : 1;
   PrintSearchHeader(shared->iteration_number);
   shared->stop_on_time = 0;
   shared->stop_now = 0;
   root->pv[0] = previous_pv;
-  if (MustMoveAtOnce()) {
-    PrintMasked(DISPLAY_GENERAL, "              no time left: moving at once.\n");
-    KeepAMoveToPlay(root);
-    shared->end_time = ClockCentiseconds();
-    return EndSearch();
+  // With a few centiseconds left a search of two plies still fits, bounded
+  // by nodes rather than by a clock that counts in centiseconds; a move
+  // without a search only when not even that fits.
+  const int saved_node_limit = search_node_limit;
+  if (quick) {
+    const int64_t budget = QuickSearchNodes();
+    if (budget < kQuickSearchLeastNodes) {
+      PrintMasked(DISPLAY_GENERAL, "              no time left: moving at once.\n");
+      KeepAMoveToPlay(root);
+      shared->end_time = ClockCentiseconds();
+      return EndSearch();
+    }
+    PrintMasked(DISPLAY_GENERAL, "              little time left: searching %d plies at most.\n", kQuickSearchIterations);
+    state.last_iteration = kQuickSearchIterations;
+    if (saved_node_limit == 0 || budget < saved_node_limit) search_node_limit = static_cast<int32_t>(budget);
+    // The node budget keeps the search short; only a clock gone stops it.
+    shared->hard_time_limit = std::max<int>(shared->engine_clock, shared->hard_time_limit);
   }
   if (shared->iteration_number > 1) {
     shared->root_lower = last_search_value - kAspirationHalfWidth;
@@ -467,11 +497,12 @@ int IterativeDeepening(int side, int kind, int root_ready) {
       InstallPrincipalVariation(root, side);
       if (trace_level != 0) PrintIterationBanner(shared->iteration_number);
       SetPollInterval();
-      const int value = SearchIteration(root, side);
+      const int value = SearchIteration(root, side, state.allocated_target);
       if (EndIteration(root, &state, value)) break;
     }
   }
   FinishIterations(root);
+  search_node_limit = saved_node_limit;
   // Stopped at the absolute limit before the first move was done.
   KeepAMoveToPlay(root);
   return EndSearch();

@@ -21,6 +21,17 @@ constexpr int kShortClock = 600;           // centiseconds
 constexpr int kShortClockIncrements = 30;  // increments
 constexpr BehindRow behind_rows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
 
+// A fixed time per move is kept by the interface's clock, which also counts
+// the last look at the clock, the output and the pipe: the search ends a
+// tenth of a second and a thirty-second part of the time before it (the last
+// look comes later when the speed drops, as it does with tablebases), and
+// never spends less than half of it.
+constexpr int kFixedTimeReserve = 10;  // centiseconds
+constexpr int kFixedTimeShare = 32;
+inline int FixedTimeLimit(int fixed) {
+  return fixed - std::min(fixed / 2, kFixedTimeReserve + fixed / kFixedTimeShare);
+}
+
 // A count that divides is never below one, even after a "level" with 0 moves
 // or a replayed game that ran past the control.
 inline int AtLeastOne(int count) { return count < 1 ? 1 : count; }
@@ -158,7 +169,7 @@ void AllocateMoveTime(int kind) {
 
   // Fixed time per move, the short searches, and the ceiling of a
   // normal control.
-  if (shared->search_time_limit != 0) target = hard = shared->search_time_limit;
+  if (shared->search_time_limit != 0) target = hard = FixedTimeLimit(shared->search_time_limit);
   if (kind == SearchPuzzle || shared->book_search) {
     target /= 10;
     hard = 3 * target;

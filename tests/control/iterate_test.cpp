@@ -258,11 +258,32 @@ TEST_F(IterateTest, TimeTargetEndsAThinkingSearch) {
   clock_step = 10;  // every reading of the clock is one centisecond later
   Search(side);
   // A target nearly spent is set to one and a half times the time used, at
-  // most the absolute limit (here the same fixed time).
-  EXPECT_LE(shared->time_limit, 50);
-  EXPECT_GE(shared->time_limit, 47);
+  // most the absolute limit (here the same: the fixed time less its margin).
+  EXPECT_EQ(shared->hard_time_limit, 39);
+  EXPECT_EQ(shared->time_limit, 39);
   EXPECT_GE(ElapsedCentiseconds(shared->start_time, shared->end_time), shared->time_limit);
   EXPECT_LT(shared->iteration_number, 12);
+  EXPECT_GE(RootRecord()->pv[0].pathl, 1);
+}
+
+// A bare bishop against a bare king: every iteration costs little more than
+// the one before, so each ends inside the stretch window of the target. The
+// stretch reads the allocated target, so the search ends at no more than half
+// as much again as the allocation gave, long before the absolute limit.
+TEST_F(IterateTest, TheTargetStretchesFromTheAllocationNotFromItself) {
+  const int side = SetRootPosition("8/8/4k3/8/3B4/8/4K3/8 w - -");
+  shared->thinking = 1;
+  shared->sudden_death = 1;
+  shared->engine_clock = 6000;
+  shared->opponent_clock = 6000;
+  shared->opponent_is_computer = 1;
+  clock_step = 10;  // every reading of the clock is a centisecond later
+  Search(side);
+  // 6000 / 29 centiseconds, and 7 times that as the absolute limit.
+  ASSERT_EQ(shared->hard_time_limit, 1442);
+  constexpr int kAllocated = 206;
+  EXPECT_LE(shared->time_limit, kAllocated * 3 / 2);
+  EXPECT_LT(ElapsedCentiseconds(shared->start_time, shared->end_time), 2 * kAllocated);
   EXPECT_GE(RootRecord()->pv[0].pathl, 1);
 }
 

@@ -258,8 +258,9 @@ TEST_F(StopRulesTest, AllocatedTargetsDriveTheRules) {
   shared->start_time = ClockCentiseconds();
   shared->search_time_limit = 500;
   AllocateMoveTime(SearchNormal);
-  EXPECT_EQ(AnswersAt(499), Answers(0, 0));
-  EXPECT_EQ(AnswersAt(500), Answers(1, 1));
+  // Five seconds a move end 0.25 s early, in time for the interface's clock.
+  EXPECT_EQ(AnswersAt(474), Answers(0, 0));
+  EXPECT_EQ(AnswersAt(475), Answers(1, 1));
 
   shared->search_time_limit = 0;
   AllocateMoveTime(SearchNormal);
