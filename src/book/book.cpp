@@ -18,6 +18,7 @@
 #include "records/globals.h"
 #include "records/search_record.h"
 #include "records/shared.h"
+#include "search/draws.h"
 
 namespace {
 
@@ -191,11 +192,7 @@ int NonBookSearch(SearchRecord* record, int wtm, int considered) {
 
 int BookLineRepeats(const SearchRecord* record, int ply, int side) {
   if (record->ply_status[ply].fifty_count > 99) return 1;
-  int count = record->repetition_count[side];
-  if (count > kRepetitionCapacity) count = kRepetitionCapacity;
-  for (int i = 0; i < count; i++)
-    if (record->repetition_list[side][i] == record->pos.hash_key) return 1;
-  return 0;
+  return CountRepetitions(record, side, kRepetitionCapacity, 1);
 }
 
 int ChooseBookMove(SearchRecord* record, int wtm, int root_ready) {

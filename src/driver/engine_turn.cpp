@@ -157,7 +157,7 @@ void FeedLearning(int value) {
     return;
   }
   LearnBook(last_search_value, previous_pv.depth + 2, 0, kLearnBookMove);
-  if (std::abs(value) > 32568) {
+  if (std::abs(value) > kForcedMateBound) {
     int result = shared->engine_side ? 300 : -300;
     LearnBook(value < 0 ? -result : result, 0, 1, kLearnResult);
   }

@@ -7,6 +7,7 @@
 #include "base/output.h"
 #include "records/shared.h"
 #include "records/search_record.h"
+#include "search/draws.h"
 
 namespace {
 
@@ -61,12 +62,9 @@ bool SideToMoveIsMated(SearchRecord* record, int ply, int side) {
 
 int DrawByRuleStatus(const SearchRecord* record, int ply, int side) {
   if (record->ply_status[ply].fifty_count > 99) return 2;
-  int count = 0;
-  for (int i = 0; i < record->repetition_count[side] && i < kRepetitionCapacity; i++)
-    if (record->repetition_list[side][i] == record->pos.hash_key) count++;
   // Two earlier occurrences make the third; a later occurrence is still a
   // repetition that can be claimed.
-  return count >= 2 ? 1 : 0;
+  return CountRepetitions(record, side, kRepetitionCapacity, 2) >= 2 ? 1 : 0;
 }
 
 int MaterialDrawStatus(const SearchRecord* record, int value) {

@@ -17,7 +17,6 @@
 #include "records/relaxed.h"
 #include "records/search_record.h"
 
-constexpr int kMaxThreads = 8;
 constexpr int kBlocksPerThread = 64;
 
 // The largest clock, control time, increment or reserve the commands accept,

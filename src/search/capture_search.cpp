@@ -16,7 +16,7 @@ constexpr int kOrderScoreCapacity = sizeof(SearchRecord::order_score) / sizeof(i
 
 int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
   // Ply limit, counting, an empty list.
-  if (ply >= kMaxPly - 1) return beta;
+  if (ply >= kSearchPlyLimit) return beta;
   record->node_count = record->node_count + 1;
   if (record->thread_id == 0) --shared->poll_countdown;
   record->move_list_end[ply] = record->move_list_end[ply - 1];

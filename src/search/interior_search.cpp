@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kSearchPlyLimit = 64;
-
 inline bool SearchStopped(const SearchRecord* record) { return shared->stop_now || record->stop; }
 
 // Tablebase probe conditions: shallow enough, few enough men, no castling
@@ -95,7 +93,7 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   }
 
   // Search the move.
-  int research_change = extension - 4;
+  int research_change = extension - kPly;
   const int a = alpha;
   const int b = beta;
   int value;
@@ -110,15 +108,16 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
       value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
     }
   } else {
-    int d = depth + extension - 4;
+    int d = depth + extension - kPly;
     bool captures_only = false;
-    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < kFutilityScoreBound &&
+        ply > kFutilityMinPly && depth < kFutilityMaxDepth) {
       const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
-      if (depth < 12) {
+      if (depth < kFutilityCapturesOnlyDepth) {
         captures_only = a >= material + futility_margin_1;
       } else if (a >= material + futility_margin_2) {
-        d = depth + extension - 8;
-        research_change = extension - 8;
+        d = depth + extension - kPly - kFutilityReduction;
+        research_change = extension - kPly - kFutilityReduction;
       }
     }
     if (captures_only) {
@@ -133,8 +132,8 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
     // A fail high inside the window: the full window, without the reduction.
     if (!SearchStopped(record) && value > a && value < b) {
-      const int d_full = depth + (research_change > -4 ? research_change : -4);
-      value = d_full >= 4 ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
+      const int d_full = depth + std::max(research_change, -kPly);
+      value = d_full >= kPly ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
                           : -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
     }
   }
@@ -307,14 +306,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     // Offer the rest of the node to idle threads: only with depth
     // enough for its distance from the root.
     if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply) && SplitHelpersAvailable(record)) {
-      record->alpha = alpha;
-      record->value = alpha;
-      record->beta = beta;
-      record->wtm = wtm;
-      record->ply = ply;
-      record->depth = depth;
-      record->mate_threat = mate_threat;
-      if (TrySplitSearch(record)) {
+      if (OfferSplit(record, alpha, beta, wtm, depth, ply, mate_threat)) {
         if (SearchStopped(record)) return 0;
         if (record->thread_id == 0 && InputWaiting()) HandleInputDuringSearch(ply);
         const int split = record->split_value;
@@ -335,7 +327,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   // No legal move: checkmate or stalemate.
   if (moves_searched == 0) {
     const int value = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)
-                          ? ply - MATE
+                          ? MatedIn(ply)
                           : static_cast<int>(shared->draw_score[wtm]);
     if (value < alpha || value >= beta) return value;
     WriteOneMoveLine(record, ply, 0);

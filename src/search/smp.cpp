@@ -463,11 +463,16 @@ void StopSplitSubtree(SearchRecord* block) {
   SpinUnlock(block->lock);
 }
 
+// A root whose score has dropped by more than this since the last iteration
+// is not split until a third of its moves are done: the best move may
+// still change, and the first moves are the likely candidates.
+constexpr int kRootSplitScoreDrop = 33;
+
 int RootSplitPermitted() {
   int first_untaken = 0;
   while (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & TAKEN)) ++first_untaken;
   if (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & STRONG_ALTERNATIVE)) return 0;
-  return (shared->root_best >= shared->previous_root_best - 33 || first_untaken > shared->root_count / 3) ? 1 : 0;
+  return (shared->root_best >= shared->previous_root_best - kRootSplitScoreDrop || first_untaken > shared->root_count / 3) ? 1 : 0;
 }
 
 void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int last_ply) {

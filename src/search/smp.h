@@ -125,6 +125,19 @@ int TakeSplitGroup(SearchRecord* record);
 // value is in split_value and its line in pv[ply]. 0 when no split happened.
 int TrySplitSearch(SearchRecord* record);
 
+// Sets the split fields of the node at `ply` (its window, side, depth and
+// mate threat; the value so far is alpha) and offers it with TrySplitSearch.
+inline int OfferSplit(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int mate_threat) {
+  record->alpha = alpha;
+  record->value = alpha;
+  record->beta = beta;
+  record->wtm = wtm;
+  record->ply = ply;
+  record->depth = depth;
+  record->mate_threat = mate_threat;
+  return TrySplitSearch(record);
+}
+
 // A free block of thread t (or, when all of t's are taken, of any ready
 // thread) filled from `parent`; null when none is free. Under lock_smp.
 SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t);
