@@ -14,6 +14,7 @@
 #include "book/book_tables.h"
 #include "book/learn.h"
 #include "control/root_moves.h"
+#include "control/search_hook.h"
 #include "eval/evaluate.h"
 #include "records/globals.h"
 #include "records/search_record.h"
@@ -139,7 +140,10 @@ int RandomPick(SearchRecord* record, int wtm, int considered, int32_t total_coun
 int SearchWithoutBook(int wtm) {
   previous_pv.depth = 0;
   shared->book_search = 1;
-  const int value = book_search_runner(wtm, SearchNormal, 1);
+  // The search driver among the book's own moves (or, while guessing the
+  // opponent's move in tournament mode, among the others): the root list is
+  // ready and book_search keeps it from consulting the book again.
+  const int value = run_search(wtm, SearchNormal, 1);
   shared->book_search = 0;
   return value;
 }
