@@ -92,7 +92,8 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
   }
 
-  // Search the move.
+  // The first move gets the full window; later moves a null window, and a
+  // fail high inside the window is searched again without its reduction.
   int research_change = extension - kPly;
   const int a = alpha;
   const int b = beta;
@@ -141,11 +142,10 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
 }
 
 int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
-  // Count and poll.
+  // Thread 0 alone looks at the clock and the input.
   record->node_count = record->node_count + 1;
   if (record->thread_id == 0 && PollInputAndClock(record, ply)) return 0;
 
-  // Ply limit.
   if (ply >= kSearchPlyLimit) return beta;
 
   // Draw by repetition or the fifty-move rule.
@@ -155,7 +155,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     return value;
   }
 
-  // Transposition table.
+  // A stored bound may settle the node, or tell that the null move is futile.
   int mate_threat = 0;
   int probe = ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat);
   if (!SearchPartOn(kPartTransCutoffs) && (probe == ProbeFailHigh || probe == ProbeFailLow || probe == ProbeExact)) {
@@ -179,7 +179,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       break;
   }
 
-  // Endgame tables.
+  // An exact table value ends the line; it is stored with a draft no search reaches.
   if (MayProbeTables(record, ply)) {
     ++record->egtb_probes;
     int32_t value = 0;
@@ -261,7 +261,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     record->next_status[ply].phase = PHASE_HASH_MOVE;
   }
 
-  // Move loop.
   const int in_check = record->in_check[ply];
   int moves_searched = 0;
   for (;;) {
@@ -288,7 +287,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       return 0;
     }
 
-    // Use the value.
     if (value >= b) {
       RecordKillerMove(record, ply, move);
       RetractMove(record, ply, move, wtm);
@@ -300,7 +298,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     if (value > a) alpha = value;
     ++moves_searched;
 
-    // Take the move back.
     RetractMove(record, ply, move, wtm);
     if (SearchStopped(record)) return 0;
     // Offer the rest of the node to idle threads: only with depth

@@ -10,7 +10,6 @@
 #include "search/smp.h"
 
 int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth) {
-  // Check at the root.
   const int in_check = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
   record->in_check[1] = static_cast<int8_t>(in_check);
   bool no_move_yet = true;
@@ -31,7 +30,7 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
     const int value = SearchMadeMove(record, alpha, beta, wtm, depth, 1, 0, phase, no_move_yet, single_reply);
     no_move_yet = false;
 
-    // Bookkeeping.
+    // A stopped search gives no value to count or to report.
     if (!shared->stop_now) {
       shared->root_list[record->root_move_index].nodes = record->node_count - nodes_before;
       if (value > alpha) {
@@ -47,7 +46,6 @@ int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth
       shared->root_best = alpha;
     }
 
-    // Take the move back.
     RetractMove(record, 1, move, wtm);
     if (shared->stop_now) return 0;
     // Offer the remaining root moves to idle threads.
