@@ -1,6 +1,8 @@
 // The command handlers that the chain of the command processor reaches. Each
 // takes the root record, reads its words from token_args / token_count as
 // the processor split them, and returns the processor's result.
+//
+// Who writes what: time_forfeits: the main thread only, by "flag".
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,10 @@
 // atomics: a probe that overlaps another thread's store may copy a mixture
 // of two entries, which costs accuracy only (every field is a count, a file
 // set or a small index whose range holds for any entry).
+//
+// Who writes what: the main thread sizes, allocates and clears the table
+// between searches; during a search every thread reads and writes slots without
+// a lock, word by word through relaxed atomics.
 #pragma once
 
 #include <atomic>

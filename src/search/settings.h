@@ -2,6 +2,11 @@
 // "extensions", "selective", "reduce" and "skill" commands, and the man
 // count up to which the search may probe the endgame tables. Relaxed: the
 // first three commands may run while helper threads search.
+//
+// Who writes what: the main thread: the search commands
+// (commands/search_settings.cpp) and "personality load"; the Relaxed ones may
+// change while helper threads read them. tb_men_limit is set by the iterative-
+// deepening driver at every search start, before the helpers search.
 #pragma once
 
 #include <cstdint>

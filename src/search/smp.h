@@ -9,6 +9,10 @@
 // Locks, in their order: lock_smp, then record locks (a split point before
 // the blocks working for it), then lock_io. lock_root is taken alone (it may
 // take the root record's lock and lock_io inside it).
+//
+// Who writes what: thread_state and split_wait change under lock_smp (a
+// launcher before its thread exists; a ready state with a release store);
+// block_warning_count is counted under lock_smp.
 #pragma once
 
 #include <atomic>
