@@ -104,17 +104,17 @@ int SavegameCommand(SearchRecord* root);
 // "help", "info", "list", "input", "load", "log"; "echo" and "title" do nothing.
 int HelpCommand(SearchRecord* root);
 int InfoCommand(SearchRecord* root);
+int ListCommand(SearchRecord* root);
+int InputCommand(SearchRecord* root);
+int LoadCommand(SearchRecord* root);
+int LogCommand(SearchRecord* root);
+int EchoCommand(SearchRecord* root);
 
 // ---- The book (book_commands.cpp).
 int BookCommand(SearchRecord* root);   // "book ...", "<file> create ...": decides itself while a search runs
 int BookwCommand(SearchRecord* root);
 int LearnCommand(SearchRecord* root);
 int ShowCommand(SearchRecord* root);   // "show book"
-int ListCommand(SearchRecord* root);
-int InputCommand(SearchRecord* root);
-int LoadCommand(SearchRecord* root);
-int LogCommand(SearchRecord* root);
-int EchoCommand(SearchRecord* root);
 // "display", "output", "ansi", "linelength", "alarm", "batch", "speech".
 int DisplayCommand(SearchRecord* root);
 int OutputCommand(SearchRecord* root);
