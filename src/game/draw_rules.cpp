@@ -3,6 +3,7 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/apply.h"
+#include "eval/masks.h"
 #include "records/globals.h"
 #include "base/output.h"
 #include "records/shared.h"
@@ -10,8 +11,6 @@
 #include "search/draws.h"
 
 namespace {
-
-constexpr Bitboard kLightSquares = 0x55aa55aa55aa55aaull;
 
 int Units(const SearchRecord* record, int side) { return record->pos.piece_count[side][0]; }
 
@@ -91,7 +90,7 @@ int IsDeadPosition(const SearchRecord* record) {
   Bitboard all_men = pos.bitboards[kWhite][0] | pos.bitboards[kBlack][0];
   Bitboard kings = pos.bitboards[kWhite][kKing] | pos.bitboards[kBlack][kKing];
   if (knights != 0 || (all_men & ~kings & ~bishops) != 0) return 0;
-  return (bishops & kLightSquares) == 0 || (bishops & ~kLightSquares) == 0;
+  return (bishops & dark_squares) == 0 || (bishops & ~dark_squares) == 0;
 }
 
 int GameEndStatus(int side) {

@@ -15,6 +15,7 @@
 // block_warning_count is counted under lock_smp.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -23,9 +24,12 @@
 
 // thread_work values besides a record: no work (the thread is idle and may
 // be given a block) and the mark that tells a helper thread to end. A free
-// block's parent holds the same all-ones value.
+// block's parent holds the same all-ones mark: it belongs to no split point.
 constexpr SearchRecord* kNoWork = nullptr;
 inline SearchRecord* ThreadEndMark() { return reinterpret_cast<SearchRecord*>(~uintptr_t{0}); }
+
+// The number of search threads "mt" asks for, 1 to kMaxThreads.
+inline int ThreadCount() { return std::clamp<int>(shared->max_threads, 1, kMaxThreads); }
 
 // Where a thread number stands. Only a ready thread (blocks prepared) is
 // handed work or has its blocks looked at; thread 0 is ready once its blocks
