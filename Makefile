@@ -6,14 +6,19 @@ GEN := -G Ninja
 
 .PHONY: run build test test-release test-sanitize test-thread test-fuzz fuzz fuzz-book bench bench-book bench-smp clean
 
+# The engine alone: what its build needs is installed when missing, and the
+# configuration asks for no test library.
 build:
-	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build -j $(JOBS)
+	scripts/install_deps.sh
+	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	$(CMAKE) --build build -j $(JOBS) --target tolvar
 
 run: build
 	./build/tolvar
 
-test-release: build
+test-release:
+	$(CMAKE) -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	$(CMAKE) --build build -j $(JOBS)
 	$(CMAKE) --build build -j $(JOBS) --target benches
 	cd build && ctest --output-on-failure -j $(JOBS)
 

@@ -3,6 +3,11 @@
 // blocking or polling, the test for waiting input, and the token splitter.
 // Standard input and a command file keep their pending text apart, so lines
 // sent ahead of a command file run after it and are never dropped with it.
+//
+// Who writes what: the main thread only: the line reader fills the buffers and
+// the token splitter the token list; the command handlers re-split command_line
+// and change input_source ("input"), the suite runners write command_line
+// before running a line.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Masked output: every message carries a mask of display bits; it reaches the
 // console when the mask shares a bit with display_flags and the game log by the
 // log rule. Also the console colour switches and two diagnostic printers.
+//
+// Who writes what: the main thread only, by the "ansi" command and start-up.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 // the game's initial position (the normal start or the FEN kept in
 // initial_position). A rejected text leaves the initial position behind, so
 // the record always holds a legal position afterwards.
+//
+// Who writes what: the main thread only: the position commands, a new game and
+// the tools that set up a game (annotation, book creation from PGN).
 #pragma once
 
 struct SearchRecord;

@@ -11,6 +11,10 @@
 // every other thread starts, at its first draw, from the seed table mixed with
 // an ordinal of its own, so helper threads do not repeat each other's numbers.
 // Later draws need no particular sequence.
+//
+// Who writes what: BuildRandomKeys on the main thread at start-up; the keys are
+// read-only afterwards, by every thread (each thread's generator state is its
+// own, below).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // What the two move readers (algebraic and coordinate) share: the list of
 // candidate moves a typed text is matched against, the piece letters, and the
 // legality tests a candidate or a move word must pass.
+//
+// Who writes what: the main thread only: the ponder search keeps the legal
+// replies it may ponder on.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // depth with the capture and quiet generators and make/unmake, and counts
 // the legal move sequences of exactly that length. A count that matches the
 // known value shows that generation and making agree with the rules.
+//
+// Who writes what: the main thread only: the "perft" command zeroes them and
+// CountLeafNodes adds to them.
 #pragma once
 
 #include <cstdint>

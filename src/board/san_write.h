@@ -2,6 +2,9 @@
 // move reader takes as this move alone (so reader and writer always agree),
 // with "+" or "#" when it gives check or mate; the long form (Ng1f3, e7xd8=Q)
 // when long_output is set.
+//
+// Who writes what: long_output: the main thread, by "output long|short".
+// san_text is thread-local: each thread writes its own.
 #pragma once
 
 #include <cstdint>

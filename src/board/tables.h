@@ -2,6 +2,10 @@
 // single-square, file and rank masks, pawn-structure neighbour masks, 8-bit
 // file-set tables, leaper attacks, rays, between-masks, directions, and the
 // multiplication-indexed (magic) sliding attack lookups.
+//
+// Who writes what: BuildBasicMasks, BuildAttackTables and
+// BuildMagicAttackTables on the main thread at start-up, before any search;
+// read-only afterwards, by every thread.
 #pragma once
 
 #include <array>

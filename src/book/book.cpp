@@ -14,10 +14,12 @@
 #include "book/book_tables.h"
 #include "book/learn.h"
 #include "control/root_moves.h"
+#include "control/search_hook.h"
 #include "eval/evaluate.h"
 #include "records/globals.h"
 #include "records/search_record.h"
 #include "records/shared.h"
+#include "search/draws.h"
 
 namespace {
 
@@ -138,7 +140,10 @@ int RandomPick(SearchRecord* record, int wtm, int considered, int32_t total_coun
 int SearchWithoutBook(int wtm) {
   previous_pv.depth = 0;
   shared->book_search = 1;
-  const int value = book_search_runner(wtm, SearchNormal, 1);
+  // The search driver among the book's own moves (or, while guessing the
+  // opponent's move in tournament mode, among the others): the root list is
+  // ready and book_search keeps it from consulting the book again.
+  const int value = run_search(wtm, SearchNormal, 1);
   shared->book_search = 0;
   return value;
 }
@@ -191,11 +196,7 @@ int NonBookSearch(SearchRecord* record, int wtm, int considered) {
 
 int BookLineRepeats(const SearchRecord* record, int ply, int side) {
   if (record->ply_status[ply].fifty_count > 99) return 1;
-  int count = record->repetition_count[side];
-  if (count > kRepetitionCapacity) count = kRepetitionCapacity;
-  for (int i = 0; i < count; i++)
-    if (record->repetition_list[side][i] == record->pos.hash_key) return 1;
-  return 0;
+  return CountRepetitions(record, side, kRepetitionCapacity, 1);
 }
 
 int ChooseBookMove(SearchRecord* record, int wtm, int root_ready) {

@@ -15,8 +15,3 @@ int ChooseBookMove(SearchRecord* record, int side, int root_ready);
 // one of the game's positions with `side` to move (the side to move there).
 int BookLineRepeats(const SearchRecord* record, int ply, int side);
 
-// The search the book runs among its own moves (or, while guessing the
-// opponent's move in tournament mode, among the others): the search driver,
-// which sets this to itself. Its root list is ready and it must not consult
-// the book again (book_search is set around the call).
-extern int (*book_search_runner)(int side, int kind, int root_ready);

@@ -4,6 +4,9 @@
 // so they can be checked on made-up lists; ChooseBookMove (book/book.h) runs
 // them on the candidates the book files give for the root position.
 // Everything here runs on the main thread.
+//
+// Who writes what: constant-initialised; only tests change it, on the main
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 // beside the target, which replaces the target only when it is complete.
 // Whatever fails, the target stays as it was and the run files are removed.
 // Main thread only; one creation at a time.
+//
+// Who writes what: the main thread only; tests change them between creations.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 // (entry i for the keys whose top 15 bits are i; 0 or less: no cluster), then
 // the clusters in index order, each an int32 record count and that many
 // 16-byte records (key u64, status u32, learn f32), and last the version word.
+//
+// Who writes what: the main thread only: every book reader loads its cluster
+// into book_buffer; pack_buffer is the codec's scratch.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,10 @@
 // switch. The book command, "bookw", "mode" and "show book" change them; the
 // chooser reads them at its next lookup. book_width lives with the settings
 // a new game restores (records/globals.h). Main thread only.
+//
+// Who writes what: the main thread only: the book commands
+// (commands/book_commands.cpp) and the personality commands, between searches;
+// the chooser reads them at its lookups on the same thread.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,11 @@
 // averaged into their records' learned values in book.bin. The arithmetic is
 // exposed as pure functions; LearnBook is what the driver and the commands
 // call. Main thread only.
+//
+// Who writes what: the main thread only: the book chooser notes each choice
+// (book/book.cpp), the engine's turn keeps the choices of the game
+// (driver/engine_turn.cpp), learning reads and clears them, a new game zeroes
+// the count (game/game_files.cpp).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 // A record is written whole in one write and the stream flushed at once, so
 // a process stopped at any point leaves every record either as it was or as
 // learned. Main thread only (it loads into book_buffer).
+//
+// Who writes what: constant-initialised to null; only tests set it, on the main
+// thread.
 #pragma once
 
 #include <cstdint>

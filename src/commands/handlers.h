@@ -1,6 +1,8 @@
 // The command handlers that the chain of the command processor reaches. Each
 // takes the root record, reads its words from token_args / token_count as
 // the processor split them, and returns the processor's result.
+//
+// Who writes what: time_forfeits: the main thread only, by "flag".
 #pragma once
 
 #include <cstdint>
@@ -103,17 +105,17 @@ int SavegameCommand(SearchRecord* root);
 // "help", "info", "list", "input", "load", "log"; "echo" and "title" do nothing.
 int HelpCommand(SearchRecord* root);
 int InfoCommand(SearchRecord* root);
+int ListCommand(SearchRecord* root);
+int InputCommand(SearchRecord* root);
+int LoadCommand(SearchRecord* root);
+int LogCommand(SearchRecord* root);
+int EchoCommand(SearchRecord* root);
 
 // ---- The book (book_commands.cpp).
 int BookCommand(SearchRecord* root);   // "book ...", "<file> create ...": decides itself while a search runs
 int BookwCommand(SearchRecord* root);
 int LearnCommand(SearchRecord* root);
 int ShowCommand(SearchRecord* root);   // "show book"
-int ListCommand(SearchRecord* root);
-int InputCommand(SearchRecord* root);
-int LoadCommand(SearchRecord* root);
-int LogCommand(SearchRecord* root);
-int EchoCommand(SearchRecord* root);
 // "display", "output", "ansi", "linelength", "alarm", "batch", "speech".
 int DisplayCommand(SearchRecord* root);
 int OutputCommand(SearchRecord* root);

@@ -12,6 +12,7 @@
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
+#include "eval/pawn_hash.h"
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
@@ -322,7 +323,7 @@ int InfoCommand(SearchRecord*) {
   PrintMasked(DISPLAY_GENERAL, "Tolvar version %s\n", version);
   PrintMasked(DISPLAY_GENERAL, "hash table memory =      %s bytes.\n",
               FormatSizeUnits(trans_bucket_count * sizeof(TransBucket), 1));
-  PrintMasked(DISPLAY_GENERAL, "pawn hash table memory = %s bytes.\n", FormatSizeUnits(pawn_entries * 40, 1));
+  PrintMasked(DISPLAY_GENERAL, "pawn hash table memory = %s bytes.\n", FormatSizeUnits(pawn_entries * kPawnEntryBytes, 1));
   PrintMasked(DISPLAY_GENERAL, "EGTB cache memory =      %s bytes.\n",
               FormatSizeUnits(static_cast<uint64_t>(egtb_cache_size), 1));
   PrintTimeControl();

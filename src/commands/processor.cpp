@@ -192,12 +192,6 @@ bool Selects(const CommandEntry& entry, int word_count, const char (*words)[kTok
   return false;
 }
 
-int CommandNotAvailable(const CommandEntry& entry) {
-  std::printf("ERROR.  command \"%s\" is not available in this version.\n", entry.name);
-  std::fflush(stdout);
-  return CommandDone;
-}
-
 int RunShellLine(const char* line) {
 #ifdef TOLVAR_FUZZING
   // A fuzzed line must never reach a shell.
@@ -239,7 +233,6 @@ int Dispatch(SearchRecord* root) {
   if (TakesFileNames(*entry)) token_count = SplitTokens(command_line, token_args, " \t;=");
   if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
     return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
-  if (entry->handler == nullptr) return CommandNotAvailable(*entry);
   return entry->handler(root);
 }
 

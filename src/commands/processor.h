@@ -33,7 +33,7 @@ struct CommandEntry {
   const char* name;
   CommandMatch match;
   BusyRule busy;
-  CommandHandler handler;  // null: built later; answers that it is not available
+  CommandHandler handler;
 };
 
 

@@ -40,7 +40,6 @@ constexpr int kLargestTableLog2 = 30;
 constexpr int64_t kMinimumHashBytes = 49152;
 constexpr int64_t kMinimumPawnHashBytes = 16384;
 constexpr int64_t kBucketBytes = sizeof(TransBucket);
-constexpr int64_t kPawnEntryBytes = sizeof(PawnHashSlot);
 
 // Lines that go straight to the console, neither masked nor logged.
 void Console(const char* text) {
@@ -171,13 +170,13 @@ int HashpCommand(SearchRecord*) {
         PrintMasked(DISPLAY_GENERAL, "malloc() failed, not enough memory.\n");
       } else {
         UnmapPages(trial, bytes);
-        pawn_entries = AllocatePawnHashTable(entries);
+        AllocatePawnHashTable(entries);
         pawn_log2 = log2;
       }
     }
   }
   PrintMasked(DISPLAY_GENERAL, "pawn hash table memory = %s bytes.\n",
-              FormatSizeUnits(pawn_hash_entries * kPawnEntryBytes, 1));
+              FormatSizeUnits(pawn_entries * kPawnEntryBytes, 1));
   return CommandDone;
 }
 

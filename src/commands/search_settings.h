@@ -2,6 +2,9 @@
 // and split parameters, extensions and reductions, output noise, the root
 // move restriction, pondering, swindle, trace and play mode. This header
 // offers the adaptive hash sizing that "level" applies and the size reader.
+//
+// Who writes what: the main thread only, by the "adaptive" command; "level"
+// reads them.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // directory settings. A personality file is command lines: "personality
 // save" writes the skill, the search extensions, the null-move reductions
 // and every evaluation term; "personality load" runs the lines back.
+//
+// Who writes what: the main thread only, while "personality load" runs its
+// lines.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "control/root_moves.h"
 #include "control/search_stats.h"
 #include "control/time_alloc.h"
+#include "control/search_hook.h"
 #include "control/variation.h"
 #include "base/clock.h"
 #include "records/globals.h"
@@ -417,7 +418,7 @@ int EndSearch() {
 
 }  // namespace
 
-int (*book_search_runner)(int side, int kind, int root_ready) = IterativeDeepening;
+SearchEntry run_search = IterativeDeepening;
 
 int IterativeDeepening(int side, int kind, int root_ready) {
   SearchRecord* root = RootRecord();

@@ -8,9 +8,9 @@
 // root record.
 #pragma once
 
-// Searches the root position of the root record for `side` (1 White, 0
+// Searches the root position of the root record for `wtm` (1 White, 0
 // Black). `kind` is SearchNormal, SearchPuzzle or SearchAnnotate (only the
-// time allocation tells them apart); `root_ready` is 1 when the caller has
-// built the root list. Returns the value of the last completed iteration
-// for `side`, or the mate or draw value of a root without legal moves.
-int IterativeDeepening(int side, int kind, int root_ready);
+// time allocation tells them apart); `root_list_ready` is 1 when the caller
+// has built the root list. Returns the value of the last completed iteration
+// for `wtm`, or the mate or draw value of a root without legal moves.
+int IterativeDeepening(int wtm, int kind, int root_list_ready);

@@ -2,6 +2,9 @@
 // scored once by the capture-only search, ordered best first (the previous
 // search's best move in front), cleared of moves the endgame tables show to
 // spoil a won or drawn root, and examined for an "easy move".
+//
+// Who writes what: thread 0 (the main thread) while it builds the root list,
+// before the helpers search; read during the search.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 // The answer list of the current test-suite position and the test the
 // iterative-deepening driver makes against it after each iteration.
+//
+// Who writes what: the main thread only: the suite runners (tools/) set the
+// answers before each position's search, which reads them on thread 0.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "board/validate.h"
 #include "book/learn.h"
 #include "commands/processor.h"
-#include "control/iterate.h"
+#include "control/search_hook.h"
 #include "base/clock.h"
 #include "game/draw_rules.h"
 #include "game/game_clock.h"
@@ -27,7 +27,6 @@
 #include "records/search_record.h"
 #include "board/move_candidates.h"
 
-EngineSearch engine_search = IterativeDeepening;
 
 namespace {
 
@@ -157,7 +156,7 @@ void FeedLearning(int value) {
     return;
   }
   LearnBook(last_search_value, previous_pv.depth + 2, 0, kLearnBookMove);
-  if (std::abs(value) > 32568) {
+  if (std::abs(value) > kForcedMateBound) {
     int result = shared->engine_side ? 300 : -300;
     LearnBook(value < 0 ? -result : result, 0, 1, kLearnResult);
   }
@@ -182,7 +181,7 @@ int EngineTurn(SearchRecord* root, int ponder_result, int value, Move opponent_m
     previous_pv.pathl = 0;
     previous_pv.depth = 0;
     position_copy = root->pos;
-    value = engine_search(game_wtm, SearchNormal, 0);
+    value = run_search(game_wtm, SearchNormal, 0);
   }
   if (draw_offer_received) AnswerDrawOffer(value);
 

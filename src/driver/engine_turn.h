@@ -10,12 +10,6 @@
 
 struct SearchRecord;
 
-// The search the turn runs: (side, search kind, root list ready) -> value
-// from the side's view, the line left in pv[0] of the root record. The
-// iterative-deepening driver; tests put a scripted search here.
-using EngineSearch = int (*)(int side, int kind, int root_list_ready);
-extern EngineSearch engine_search;
-
 // Runs the turn on the root record. `ponder_result` and `value` are what the
 // game loop kept from the opponent's turn, `opponent_move` the move it just
 // played (0 after "go"). Returns the value, which the loop keeps.

@@ -6,6 +6,10 @@
 //
 // Locks: a bucket lock before the LRU lock, never the reverse; a file lock
 // before the decode-pool lock; no lock held while a file lock is taken.
+//
+// Who writes what: the main thread sizes the cache and fills the decode pool
+// while nothing probes ("cache", "egtb"); during a search the probing threads
+// change slots and buckets only under the cache's locks.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,9 @@
 // TbClearRegistrations forgets every side (a new initialisation) while the
 // trie keeps its entries. All of these run on the main thread; TbAvailable,
 // TbIndexFunction and the class table are read by every search thread.
+//
+// Who writes what: the registry on the main thread while nothing probes
+// ("egtb"); read-only during a search.
 #pragma once
 
 #include <array>

@@ -2,6 +2,9 @@
 // `EmdIndex`: the block code's decode table, the 24 copy distances and the
 // file offset of every block. Read once when the file is registered and
 // only read afterwards, by every search thread without a lock.
+//
+// Who writes what: the main thread only, while tables are registered and the
+// cache is sized; nothing changes it during a search.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,11 @@
 // functions may run on all search threads at once. Squares read from a list
 // are masked to 0..63 and king-pair numbers are clamped, so input that is not
 // a legal position yields a meaningless index but never reads outside a table.
+//
+// Who writes what: TbBuildIndexTables, once, on the main thread before the
+// first table is registered; it sets tb_index_tables_built and publishes
+// tb_index_tables_ready with a release store. Read-only afterwards, by every
+// search thread.
 #pragma once
 
 #include <array>

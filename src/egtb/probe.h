@@ -1,5 +1,9 @@
 // The search's one entry into the endgame tables: the exact value of a
 // position from the side to move's view, when a registered table holds it.
+//
+// Who writes what: the main thread: "egtb" sets tb_men_available between
+// searches (an atomic, since helpers read it); tb_value_source is constant-
+// initialised and only tests change it, between searches.
 #pragma once
 
 #include <atomic>

@@ -3,6 +3,8 @@
 // the current directory). Runs on the main thread while nothing probes. A
 // broken or unreadable table file ends the process with a line beginning
 // "*** ", as does a memory shortage.
+//
+// Who writes what: the registry on the main thread while nothing probes.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,10 @@
 // compressed chunk, and the side's cache buckets. The registry fills it on
 // the main thread before any probe; the block cache reads it from every
 // search thread and may take a chunk out of service.
+//
+// Who writes what: the registry fills it on the main thread while nothing
+// probes; the block cache opens streams and fills buckets only under the
+// cache's locks.
 #pragma once
 
 #include <atomic>

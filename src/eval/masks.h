@@ -2,6 +2,9 @@
 // win-chance stages, plus a few plain masks the move generators share.
 // BuildEvaluationMasks fills the tables once at start-up, after the board
 // tables it reads (set_mask, file_mask, rank_mask, the +8/-8 rays).
+//
+// Who writes what: BuildEvaluationMasks on the main thread at start-up; read-
+// only afterwards, by every thread.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,10 @@
 // atomics: a probe that overlaps another thread's store may copy a mixture
 // of two entries, which costs accuracy only (every field is a count, a file
 // set or a small index whose range holds for any entry).
+//
+// Who writes what: the main thread sizes, allocates and clears the table
+// between searches; during a search every thread reads and writes slots without
+// a lock, word by word through relaxed atomics.
 #pragma once
 
 #include <atomic>
@@ -19,14 +23,18 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 extern PawnHashSlot* pawn_hash_table;  // null while no table is allocated
 extern uint32_t pawn_hash_mask;        // entry count - 1
-extern uint64_t pawn_hash_entries;     // entry count, 0 without a table
+// The entry count is pawn_entries (records/globals.h): the size start-up
+// allocates, then the table's own count.
+
+// Bytes per entry.
+constexpr int64_t kPawnEntryBytes = sizeof(PawnHashSlot);
 
 // Replaces the table by a zero-filled one of the largest power of two not
-// above `entries` (no table for 0). Only while no search runs. Returns the
-// new entry count.
+// above `entries` (no table for 0) and sets pawn_entries to its count. Only
+// while no search runs. Returns the new entry count.
 uint64_t AllocatePawnHashTable(uint64_t entries);
 
-// Zeroes every entry.
+// Zeroes every entry of the table, when there is one.
 void ClearPawnHashTable();
 
 inline uint64_t PawnSlotKey(const PawnHashSlot& slot) { return slot.words[0].load(std::memory_order_relaxed); }

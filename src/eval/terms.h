@@ -3,6 +3,12 @@
 // [Black][White] pairs; the row points at the White half, and
 // RebuildDerivedEvalTables (eval/term_edit.h) derives the Black halves and the king-safety
 // table, so every edit of a row must be followed by it.
+//
+// Who writes what: the main thread only: the tables' initial values are
+// constant; the "evaluation" and "personality" commands change rows through
+// eval/term_edit.h and rebuild the derived tables, and both are refused while a
+// search or a ponder runs (Busy() in commands/settings_commands.cpp), so every
+// search thread reads them unchanged at every node.
 #pragma once
 
 #include <array>

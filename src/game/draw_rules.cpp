@@ -3,14 +3,14 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/apply.h"
+#include "eval/masks.h"
 #include "records/globals.h"
 #include "base/output.h"
 #include "records/shared.h"
 #include "records/search_record.h"
+#include "search/draws.h"
 
 namespace {
-
-constexpr Bitboard kLightSquares = 0x55aa55aa55aa55aaull;
 
 int Units(const SearchRecord* record, int side) { return record->pos.piece_count[side][0]; }
 
@@ -66,12 +66,9 @@ bool SideToMoveIsMated(SearchRecord* record, int ply, int side) {
 
 int DrawByRuleStatus(const SearchRecord* record, int ply, int side) {
   if (record->ply_status[ply].fifty_count > 99) return 2;
-  int count = 0;
-  for (int i = 0; i < record->repetition_count[side] && i < kRepetitionCapacity; i++)
-    if (record->repetition_list[side][i] == record->pos.hash_key) count++;
   // Two earlier occurrences make the third; a later occurrence is still a
   // repetition that can be claimed.
-  return count >= 2 ? 1 : 0;
+  return CountRepetitions(record, side, kRepetitionCapacity, 2) >= 2 ? 1 : 0;
 }
 
 int MaterialDrawStatus(const SearchRecord* record, int value) {
@@ -98,7 +95,7 @@ int IsDeadPosition(const SearchRecord* record) {
   Bitboard all_men = pos.bitboards[kWhite][0] | pos.bitboards[kBlack][0];
   Bitboard kings = pos.bitboards[kWhite][kKing] | pos.bitboards[kBlack][kKing];
   if (knights != 0 || (all_men & ~kings & ~bishops) != 0) return 0;
-  return (bishops & kLightSquares) == 0 || (bishops & ~kLightSquares) == 0;
+  return (bishops & dark_squares) == 0 || (bishops & ~dark_squares) == 0;
 }
 
 int GameEndStatus(int side) {

@@ -24,7 +24,7 @@ struct NextStatus {
 };
 
 struct PvLine {
-  Move path[65];      // path[q] is the move at ply q
+  Move path[kMaxPly];  // path[q] is the move at ply q
   uint8_t end_kind;   // 0 normal, 1 transposition hit, 2 tablebase hit
   uint8_t pathl;      // ply of the line's last move
   uint8_t depth;      // iteration at which the line was recorded
@@ -32,22 +32,23 @@ struct PvLine {
 static_assert(sizeof(PvLine) == 264);
 
 constexpr int kRepetitionCapacity = 128;
+constexpr int kMaxThreads = 8;
 
 struct SearchRecord {
   PositionRecord pos;  // the position head, copied as one block between records
-  uint64_t saved_hash_key[67];
+  uint64_t saved_hash_key[kSavedKeyPlies];
   uint64_t repetition_list[2][kRepetitionCapacity];
   uint64_t pawn_set_both;
   Relaxed<uint64_t> node_count;  // written by the owning thread (merges under the lock), read by thread 0
-  uint64_t saved_pawn_hash_key[67];
+  uint64_t saved_pawn_hash_key[kSavedKeyPlies];
   PawnHashEntry pawn_entry;
-  PlyStatus ply_status[68];
-  NextStatus next_status[65];
-  PvLine pv[65];
+  PlyStatus ply_status[kPlyStatusPlies];
+  NextStatus next_status[kMaxPly];
+  PvLine pv[kMaxPly];
   int32_t repetition_count[2];
-  Move current_move[65];
-  Move hash_move[65];
-  Move* move_list_end[65];
+  Move current_move[kMaxPly];
+  Move hash_move[kMaxPly];
+  Move* move_list_end[kMaxPly];
   // Statistics: 64-bit, since long and analysis searches pass 2^31.
   int64_t cutoff_count;
   int64_t first_move_cutoffs;
@@ -60,11 +61,11 @@ struct SearchRecord {
   int64_t passed_pawn_extensions;
   int64_t reductions_tried;
   int64_t reductions_done;
-  Move killers[65][2];
+  Move killers[kMaxPly][2];
   Move move_list[kMoveListSize];
   int32_t order_score[256];
-  int8_t in_check[65];
-  int8_t current_phase[65];
+  int8_t in_check[kMaxPly];
+  int8_t current_phase[kMaxPly];
   int32_t split_value;
   // While the record is a split point: the best value below beta any of its
   // blocks has found so far, which raises the alpha of the others.
@@ -81,7 +82,7 @@ struct SearchRecord {
   Relaxed<int8_t> stop;           // a sibling failed high: this work is no longer needed
   char root_move_text[16];
   char root_progress_text[16];
-  SearchRecord* workers[8];
+  SearchRecord* workers[kMaxThreads];
   SearchRecord* parent;
   Relaxed<int32_t> worker_count;  // read by the waiting owner without a lock
   int32_t alpha;

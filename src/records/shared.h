@@ -6,8 +6,11 @@
 // settings and the game-level fields between searches. During a search thread
 // 0 writes the time and progress words (limits, start and end times, the poll
 // countdown, the easy move); any thread may raise stop_now; the root window
-// and root_list change under lock_root, thread_work and block_table entries
-// under lock_smp; the split and thread counters are relaxed counters.
+// and root_list change under lock_root, thread_work under lock_smp; the split
+// and thread counters are relaxed counters. block_table[0] is set once at
+// start-up; each thread writes its own 64 entries itself, without a lock,
+// before the release store of kThreadReady to its thread_state
+// (search/smp.h), and no other thread reads them before it sees that state.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,6 @@
 #include "records/relaxed.h"
 #include "records/search_record.h"
 
-constexpr int kMaxThreads = 8;
 constexpr int kBlocksPerThread = 64;
 
 // The largest clock, control time, increment or reserve the commands accept,
@@ -54,7 +56,7 @@ struct SharedRecord {
   Relaxed<SearchRecord*> thread_work[kMaxThreads];
   // The locks and the split counters change often while a parallel search
   // runs; they get cache lines of their own, apart from the words every node
-  // reads (added with the parallel search).
+  // reads.
   alignas(64) SpinLockWord lock_smp;
   SpinLockWord lock_io;
   SpinLockWord lock_root;

@@ -20,6 +20,12 @@ enum PieceType : int { kNone = 0, kPawn = 1, kKnight = 2, kBishop = 3, kRook = 4
 constexpr int MATE = 32768;
 // Scores beyond this magnitude are mate scores.
 constexpr int kMateBound = 32468;
+// Beyond this magnitude a mate is forced within 200 plies, for either side:
+// the game's result is known and learned.
+constexpr int kForcedMateBound = MATE - 200;
+// Futility pruning only applies inside this magnitude of alpha, well clear
+// of mate scores.
+constexpr int kFutilityScoreBound = MATE - 500;
 
 // Mating at ply p scores MATE - p, being mated at ply p scores p - MATE; a
 // magnitude above kMateBound is a mate score.
@@ -35,7 +41,10 @@ constexpr int kPly = 4;
 inline constexpr int PliesToDepth(int plies) { return plies * kPly; }
 
 constexpr int kMaxPly = 65;            // per-ply arrays: plies 0..64
+constexpr int kSearchPlyLimit = kMaxPly - 1;  // a node this deep returns its bound
 constexpr int kScratchPly = 65;        // plies 65 and 66 try single moves outside the search
+constexpr int kSavedKeyPlies = kScratchPly + 2;  // key saves: the search's plies and both scratch plies
+constexpr int kPlyStatusPlies = kSavedKeyPlies + 1;  // the status after a scratch move too
 constexpr int kMoveListSize = 5120;
 constexpr int kSanScratchStart = 4800; // MoveToSan's private room in move_list
 

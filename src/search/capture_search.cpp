@@ -15,13 +15,13 @@ constexpr int kOrderScoreCapacity = sizeof(SearchRecord::order_score) / sizeof(i
 }  // namespace
 
 int CaptureSearch(SearchRecord* record, int alpha, int beta, int wtm, int ply) {
-  // Ply limit, counting, an empty list.
-  if (ply >= kMaxPly - 1) return beta;
+  // A line as deep as the ply arrays go is cut off at its bound.
+  if (ply >= kSearchPlyLimit) return beta;
   record->node_count = record->node_count + 1;
   if (record->thread_id == 0) --shared->poll_countdown;
   record->move_list_end[ply] = record->move_list_end[ply - 1];
 
-  // Stand pat.
+  // Standing still is worth the static evaluation: captures must beat it.
   // Without the lazy cut-offs (a measurement build) every stand pat is a full evaluation.
   const int stand_pat = SearchPartOn(kPartLazyEval) ? StaticEval(record, wtm, alpha, beta, ply)
                                                     : StaticEval(record, wtm, -kFullWindow, kFullWindow, ply);

@@ -22,8 +22,6 @@ namespace {
 ThreadHandle helper_handles[kMaxThreads];
 bool helper_launched[kMaxThreads];
 
-inline int ConfiguredThreads() { return std::clamp<int>(shared->max_threads, 1, kMaxThreads); }
-
 inline bool SplitStopped(const SearchRecord* block) { return shared->stop_now || block->stop; }
 
 void JoinHelper(int t) {
@@ -96,7 +94,7 @@ void StopSiblings(SearchRecord* parent, SearchRecord* block, int t, Move refutat
   SmpLock(parent->lock);
   if (!block->stop) {
     parent->current_move[block->ply] = refutation;
-    for (int u = 0; u < ConfiguredThreads(); ++u) {
+    for (int u = 0; u < ThreadCount(); ++u) {
       if (u != t && parent->workers[u] != nullptr) StopSplitSubtree(parent->workers[u]);
     }
   }
@@ -202,7 +200,7 @@ void JoinEndedHelpers() {
 }
 
 bool AllHelpersReady() {
-  const int count = ConfiguredThreads();
+  const int count = ThreadCount();
   for (int t = 1; t < count; ++t) {
     if (thread_state[t].load(std::memory_order_acquire) != kThreadReady) return false;
   }
@@ -246,7 +244,7 @@ void WaitForHelperThreads() {
 
 void StartHelperThreads() {
   JoinEndedHelpers();
-  const int count = ConfiguredThreads();
+  const int count = ThreadCount();
   if (count > 1) {
     PrepareMainThreadBlocks();
     for (int t = 1; t < count; ++t) {

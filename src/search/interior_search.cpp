@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kSearchPlyLimit = 64;
-
 inline bool SearchStopped(const SearchRecord* record) { return shared->stop_now || record->stop; }
 
 // Tablebase probe conditions: shallow enough, few enough men, no castling
@@ -94,8 +92,9 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
   }
 
-  // Search the move.
-  int research_change = extension - 4;
+  // The first move gets the full window; later moves a null window, and a
+  // fail high inside the window is searched again without its reduction.
+  int research_change = extension - kPly;
   const int a = alpha;
   const int b = beta;
   int value;
@@ -110,15 +109,16 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
       value = -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
     }
   } else {
-    int d = depth + extension - 4;
+    int d = depth + extension - kPly;
     bool captures_only = false;
-    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < 32268 && ply > 4 && depth < 20) {
+    if (SearchPartOn(kPartFutility) && !in_check && !gives_check && std::abs(a) < kFutilityScoreBound &&
+        ply > kFutilityMinPly && depth < kFutilityMaxDepth) {
       const int material = wtm ? record->pos.material_evaluation : -record->pos.material_evaluation;
-      if (depth < 12) {
+      if (depth < kFutilityCapturesOnlyDepth) {
         captures_only = a >= material + futility_margin_1;
       } else if (a >= material + futility_margin_2) {
-        d = depth + extension - 8;
-        research_change = extension - 8;
+        d = depth + extension - kPly - kFutilityReduction;
+        research_change = extension - kPly - kFutilityReduction;
       }
     }
     if (captures_only) {
@@ -133,8 +133,8 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
     }
     // A fail high inside the window: the full window, without the reduction.
     if (!SearchStopped(record) && value > a && value < b) {
-      const int d_full = depth + (research_change > -4 ? research_change : -4);
-      value = d_full >= 4 ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
+      const int d_full = depth + std::max(research_change, -kPly);
+      value = d_full >= kPly ? -SearchInteriorNode(record, -b, -a, wtm ^ 1, d_full, ply + 1, 1)
                           : -CaptureSearch(record, -b, -a, wtm ^ 1, ply + 1);
     }
   }
@@ -142,11 +142,10 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
 }
 
 int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
-  // Count and poll.
+  // Thread 0 alone looks at the clock and the input.
   record->node_count = record->node_count + 1;
   if (record->thread_id == 0 && PollInputAndClock(record, ply)) return 0;
 
-  // Ply limit.
   if (ply >= kSearchPlyLimit) return beta;
 
   // Draw by repetition or the fifty-move rule.
@@ -156,7 +155,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     return value;
   }
 
-  // Transposition table.
+  // A stored bound may settle the node, or tell that the null move is futile.
   int mate_threat = 0;
   int probe = ProbeTransTable(record, ply, depth, wtm, &alpha, beta, &mate_threat);
   if (!SearchPartOn(kPartTransCutoffs) && (probe == ProbeFailHigh || probe == ProbeFailLow || probe == ProbeExact)) {
@@ -180,7 +179,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       break;
   }
 
-  // Endgame tables.
+  // An exact table value ends the line; it is stored with a draft no search reaches.
   if (MayProbeTables(record, ply)) {
     ++record->egtb_probes;
     int32_t value = 0;
@@ -262,7 +261,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     record->next_status[ply].phase = PHASE_HASH_MOVE;
   }
 
-  // Move loop.
   const int in_check = record->in_check[ply];
   int moves_searched = 0;
   for (;;) {
@@ -289,7 +287,6 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
       return 0;
     }
 
-    // Use the value.
     if (value >= b) {
       RecordKillerMove(record, ply, move);
       RetractMove(record, ply, move, wtm);
@@ -301,20 +298,12 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
     if (value > a) alpha = value;
     ++moves_searched;
 
-    // Take the move back.
     RetractMove(record, ply, move, wtm);
     if (SearchStopped(record)) return 0;
     // Offer the rest of the node to idle threads: only with depth
     // enough for its distance from the root.
     if (shared->idle_threads > 0 && SplitDepthAllowed(depth, ply) && SplitHelpersAvailable(record)) {
-      record->alpha = alpha;
-      record->value = alpha;
-      record->beta = beta;
-      record->wtm = wtm;
-      record->ply = ply;
-      record->depth = depth;
-      record->mate_threat = mate_threat;
-      if (TrySplitSearch(record)) {
+      if (OfferSplit(record, alpha, beta, wtm, depth, ply, mate_threat)) {
         if (SearchStopped(record)) return 0;
         if (record->thread_id == 0 && InputWaiting()) HandleInputDuringSearch(ply);
         const int split = record->split_value;
@@ -335,7 +324,7 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   // No legal move: checkmate or stalemate.
   if (moves_searched == 0) {
     const int value = IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)
-                          ? ply - MATE
+                          ? MatedIn(ply)
                           : static_cast<int>(shared->draw_score[wtm]);
     if (value < alpha || value >= beta) return value;
     WriteOneMoveLine(record, ply, 0);

@@ -59,7 +59,7 @@ void ShowRootProgress(SearchRecord* owner, SearchRecord* searcher, int wtm, int 
 }  // namespace
 
 int PickNextRootMove(SearchRecord* owner, SearchRecord* searcher, int wtm) {
-  // Time.
+  // The clock is checked at every root move, where stopping costs nothing.
   shared->stop_on_time += ShouldStopForTime(owner, 1);
   if (shared->stop_on_time != 0) return 0;
 
@@ -86,13 +86,12 @@ int PickNextRootMove(SearchRecord* owner, SearchRecord* searcher, int wtm) {
   }
   if (index >= shared->root_count) return 0;
 
-  // Hand the entry out.
   RootMoveEntry& picked = shared->root_list[index];
   owner->current_move[1] = picked.move;
   owner->root_move_index = index;
   picked.status |= TAKEN;
 
-  // The one-line progress display.
+  // The one-line progress display, once the search is past the noise level.
   if (static_cast<uint64_t>(static_cast<uint32_t>(shared->noise_level)) < owner->node_count &&
       (shared->display_flags & DISPLAY_MOVES)) {
     ShowRootProgress(owner, searcher, wtm, index);

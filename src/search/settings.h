@@ -2,6 +2,11 @@
 // "extensions", "selective", "reduce" and "skill" commands, and the man
 // count up to which the search may probe the endgame tables. Relaxed: the
 // first three commands may run while helper threads search.
+//
+// Who writes what: the main thread: the search commands
+// (commands/search_settings.cpp) and "personality load"; the Relaxed ones may
+// change while helper threads read them. tb_men_limit is set by the iterative-
+// deepening driver at every search start, before the helpers search.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,16 @@ inline int NullMoveReduction(int depth, int units) {
 inline bool NullMoveEnabled() { return null_min + null_max != 0; }
 extern Relaxed<int32_t> reduce_min_depth;  // least depth left after a late-move reduction (initial 4)
 extern Relaxed<int32_t> reduce_value;      // late-move reduction (initial 4)
+
+// Futility pruning of later moves: more than kFutilityMinPly plies from the
+// root and with less than kFutilityMaxDepth left, a move whose material
+// cannot reach alpha by half a bishop is searched with captures only below
+// kFutilityCapturesOnlyDepth, and one that cannot reach it by half a queen is
+// searched kFutilityReduction shallower.
+constexpr int kFutilityMinPly = 4;
+constexpr int kFutilityMaxDepth = PliesToDepth(5);
+constexpr int kFutilityCapturesOnlyDepth = PliesToDepth(3);
+constexpr int kFutilityReduction = kPly;
 
 // Interior nodes probe the tables only with at most this many men; the
 // iterative-deepening driver sets it at every search start (initial 0).

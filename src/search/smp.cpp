@@ -87,21 +87,14 @@ constexpr int kBlockWarningLimit = 6;  // the warnings stop after the first five
 // Each thread number's blocks, allocated once and kept for the process.
 SearchRecord* thread_blocks[kMaxThreads];
 
-inline SearchRecord* NoParent() { return reinterpret_cast<SearchRecord*>(~uintptr_t{0}); }
-
 inline SearchRecord*& BlockEntry(int t, int i) { return shared->block_table[1 + kBlocksPerThread * t + i]; }
-
-inline int ThreadCount() {
-  const int count = shared->max_threads;
-  return count < 1 ? 1 : (count > kMaxThreads ? kMaxThreads : count);
-}
 
 inline bool ThreadIsReady(int t) { return thread_state[t].load(std::memory_order_relaxed) == kThreadReady; }
 
 // Whether `record` lies below split point `point`: one of the blocks working
 // for it, or a block of a split point nested below one of those.
 bool LiesBelow(const SearchRecord* record, const SearchRecord* point) {
-  for (const SearchRecord* at = record; at->parent != nullptr && at->parent != NoParent(); at = at->parent) {
+  for (const SearchRecord* at = record; at->parent != nullptr && at->parent != ThreadEndMark(); at = at->parent) {
     if (at->parent == point) return true;
   }
   return false;
@@ -109,7 +102,7 @@ bool LiesBelow(const SearchRecord* record, const SearchRecord* point) {
 
 void MarkFree(SearchRecord* block) {
   block->in_use = 0;
-  block->parent = NoParent();
+  block->parent = ThreadEndMark();
   SpinUnlock(block->lock);
 }
 
@@ -463,11 +456,16 @@ void StopSplitSubtree(SearchRecord* block) {
   SpinUnlock(block->lock);
 }
 
+// A root whose score has dropped by more than this since the last iteration
+// is not split until a third of its moves are done: the best move may
+// still change, and the first moves are the likely candidates.
+constexpr int kRootSplitScoreDrop = 33;
+
 int RootSplitPermitted() {
   int first_untaken = 0;
   while (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & TAKEN)) ++first_untaken;
   if (first_untaken < shared->root_count && (shared->root_list[first_untaken].status & STRONG_ALTERNATIVE)) return 0;
-  return (shared->root_best >= shared->previous_root_best - 33 || first_untaken > shared->root_count / 3) ? 1 : 0;
+  return (shared->root_best >= shared->previous_root_best - kRootSplitScoreDrop || first_untaken > shared->root_count / 3) ? 1 : 0;
 }
 
 void PrintSplitTreeStatus(SearchRecord* block, int first_ply, int indent, int last_ply) {

@@ -9,8 +9,13 @@
 // Locks, in their order: lock_smp, then record locks (a split point before
 // the blocks working for it), then lock_io. lock_root is taken alone (it may
 // take the root record's lock and lock_io inside it).
+//
+// Who writes what: thread_state and split_wait change under lock_smp (a
+// launcher before its thread exists; a ready state with a release store);
+// block_warning_count is counted under lock_smp.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -19,9 +24,12 @@
 
 // thread_work values besides a record: no work (the thread is idle and may
 // be given a block) and the mark that tells a helper thread to end. A free
-// block's parent holds the same all-ones value.
+// block's parent holds the same all-ones mark: it belongs to no split point.
 constexpr SearchRecord* kNoWork = nullptr;
 inline SearchRecord* ThreadEndMark() { return reinterpret_cast<SearchRecord*>(~uintptr_t{0}); }
+
+// The number of search threads "mt" asks for, 1 to kMaxThreads.
+inline int ThreadCount() { return std::clamp<int>(shared->max_threads, 1, kMaxThreads); }
 
 // Where a thread number stands. Only a ready thread (blocks prepared) is
 // handed work or has its blocks looked at; thread 0 is ready once its blocks
@@ -124,6 +132,19 @@ int TakeSplitGroup(SearchRecord* record);
 // 1 when it was split: every block has been merged back, the best merged
 // value is in split_value and its line in pv[ply]. 0 when no split happened.
 int TrySplitSearch(SearchRecord* record);
+
+// Sets the split fields of the node at `ply` (its window, side, depth and
+// mate threat; the value so far is alpha) and offers it with TrySplitSearch.
+inline int OfferSplit(SearchRecord* record, int alpha, int beta, int wtm, int depth, int ply, int mate_threat) {
+  record->alpha = alpha;
+  record->value = alpha;
+  record->beta = beta;
+  record->wtm = wtm;
+  record->ply = ply;
+  record->depth = depth;
+  record->mate_threat = mate_threat;
+  return TrySplitSearch(record);
+}
 
 // A free block of thread t (or, when all of t's are taken, of any ready
 // thread) filled from `parent`; null when none is free. Under lock_smp.

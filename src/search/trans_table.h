@@ -7,6 +7,11 @@
 // relaxed 64-bit atomic read and written whole; a probe may see the key of
 // one store with the data of another, which costs at worst a wrong bound or
 // hash move, and every hash move is checked with IsMovePlayable before use.
+//
+// Who writes what: the main thread sizes, allocates and clears the table
+// between searches ("hash", start-up); during a search every thread reads and
+// writes entries without a lock, through relaxed atomics. last_trojan_check is
+// thread 0's.
 #pragma once
 
 #include <cstdint>

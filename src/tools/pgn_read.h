@@ -4,6 +4,9 @@
 // first move of a comment or variation; comments, variations, glyphs and
 // move numbers are passed over. Also the move reader for those texts. Each
 // token is handed out in command_line. Main thread only.
+//
+// Who writes what: the main thread only: the PGN reader, for the caller of its
+// last move text.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // numbers when the display setting asks for them: " 12. Nf3 Nc6 13. Bb5",
 // " 12. ... Nc6 13. Bb5", or " Nf3 Nc6 Bb5" without numbers. The moves are
 // made on the search record to be written and taken back afterwards.
+//
+// Who writes what: the main thread only: the annotation's line writer, which
+// reads it right after.
 #pragma once
 
 #include <string>

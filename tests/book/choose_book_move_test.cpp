@@ -21,6 +21,7 @@
 #include "book/book_test_helpers.h"
 #include "book/book_settings.h"
 #include "book/learn.h"
+#include "control/search_hook.h"
 #include "records/globals.h"
 #include "records/shared.h"
 
@@ -30,7 +31,7 @@ constexpr int kWon = BOOK_FLAG_WHITE_WON | BOOK_FLAG_BLACK_WON | BOOK_FLAG_DRAWN
 
 // Constant-initialised, so these are the program's own before any test runs.
 const BookRandomSource kOriginalSource = book_random_source;
-int (*const kOriginalRunner)(int, int, int) = book_search_runner;
+const SearchEntry kOriginalRunner = run_search;
 
 uint32_t drawn_number = 0;
 uint32_t FixedNumber() { return drawn_number; }
@@ -65,7 +66,7 @@ class ChooseBookMoveTest : public BookDirTest {
     saved_flags = shared->display_flags;
     shared->display_flags = DISPLAY_GENERAL;
     book_random_source = FixedNumber;
-    book_search_runner = StubSearch;
+    run_search = StubSearch;
     drawn_number = 0;
     searches_run = 0;
     shared->moves_since_book = 0;
@@ -74,7 +75,7 @@ class ChooseBookMoveTest : public BookDirTest {
   }
   void TearDown() override {
     book_random_source = kOriginalSource;
-    book_search_runner = kOriginalRunner;
+    run_search = kOriginalRunner;
     shared->display_flags = saved_flags;
     shared->puzzling = 0;
     shared->moves_since_book = 0;

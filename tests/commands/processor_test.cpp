@@ -118,22 +118,6 @@ TEST(ProcessCommand, BusyAndAbortAnswersWhileASearchRuns) {
   EXPECT_EQ(game_wtm, 1);
 }
 
-TEST(ProcessCommand, CommandsNotYetBuiltSayTheyAreNotAvailable) {
-  InitTestEnvironment();
-  // Any entry still without a handler (the chain fills up as work lands).
-  const CommandEntry* unbuilt = nullptr;
-  for (int i = 0; i < CommandChainLength() && unbuilt == nullptr; ++i) {
-    const CommandEntry& entry = CommandChain()[i];
-    if (entry.handler == nullptr && entry.match != CommandMatch::kCreateWord && entry.match != CommandMatch::kFenWord)
-      unbuilt = &entry;
-  }
-  if (unbuilt == nullptr) GTEST_SKIP() << "every command is built";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RunLine(unbuilt->name), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            std::string("ERROR.  command \"") + unbuilt->name + "\" is not available in this version.\n");
-}
-
 TEST(ProcessCommand, SetboardRunsSaveposStarAsANestedLine) {
   InitTestEnvironment();
   testing::internal::CaptureStdout();

@@ -133,7 +133,7 @@ TEST_F(SearchSettingsTest, HashRefusesSmallNegativeAndAbsurdSizes) {
   for (const Case& c : cases) {
     EXPECT_EQ(Out(c.line), c.shown) << c.line;
     EXPECT_EQ(trans_bucket_count, 1024u) << c.line;
-    EXPECT_EQ(pawn_hash_entries, 32768u) << c.line;
+    EXPECT_EQ(pawn_entries, 32768u) << c.line;
   }
 }
 
@@ -153,18 +153,18 @@ TEST_F(SearchSettingsTest, TablesLargerThanTheMachinesMemoryAreRefusedAndTheOldO
   const std::string pawn_output = Out("hashp " + size);
   EXPECT_NE(pawn_output.find("bytes of this machine's memory.\n"), std::string::npos) << pawn_output;
   EXPECT_NE(pawn_output.find("pawn hash table memory = 1280K bytes.\n"), std::string::npos) << pawn_output;
-  EXPECT_EQ(pawn_hash_entries, 32768u);
+  EXPECT_EQ(pawn_entries, 32768u);
 }
 
 TEST_F(SearchSettingsTest, PawnHashSizes) {
   EXPECT_EQ(Out("hashp 16K"), "pawn hash table memory =   10K bytes.\n");
-  EXPECT_EQ(pawn_hash_entries, 256u);
+  EXPECT_EQ(pawn_entries, 256u);
   EXPECT_EQ(pawn_hash_mask, 255u);
   EXPECT_EQ(pawn_entries, 256u);
   EXPECT_EQ(pawn_log2, 8);
-  for (uint64_t i = 0; i < pawn_hash_entries; ++i) EXPECT_EQ(PawnSlotKey(pawn_hash_table[i]), 0u);
+  for (uint64_t i = 0; i < pawn_entries; ++i) EXPECT_EQ(PawnSlotKey(pawn_hash_table[i]), 0u);
   EXPECT_EQ(Out("hashp 1M"), "pawn hash table memory =  640K bytes.\n");
-  EXPECT_EQ(pawn_hash_entries, 16384u);
+  EXPECT_EQ(pawn_entries, 16384u);
   EXPECT_EQ(Out("hashp"), "pawn hash table memory =  640K bytes.\n");
 }
 
@@ -218,7 +218,7 @@ TEST_F(SearchSettingsTest, LevelSizesBothTablesByTheAdaptiveSettings) {
     EXPECT_NE(output.find("hash table memory = "), std::string::npos) << c.adaptive << "\n" << output;
     EXPECT_NE(output.find("pawn hash table memory = "), std::string::npos) << c.adaptive;
     EXPECT_EQ(trans_bucket_count, c.buckets) << c.adaptive;
-    EXPECT_EQ(pawn_hash_entries, c.pawn_entries) << c.adaptive;
+    EXPECT_EQ(pawn_entries, c.pawn_entries) << c.adaptive;
   }
   // Off: "level" leaves the tables alone.
   Out("adaptive 0 0 0 0 0");

@@ -13,6 +13,7 @@
 #include "board/san_read.h"
 #include "book/book_test_helpers.h"
 #include "book/learn.h"
+#include "control/search_hook.h"
 #include "driver/engine_turn.h"
 #include "game/game_files.h"
 #include "records/globals.h"
@@ -21,6 +22,9 @@
 #include "test_support.h"
 
 namespace {
+
+// Constant-initialised, so this is the program's own before any test runs.
+const SearchEntry kRealSearch = run_search;
 
 std::vector<std::string> scripted_line;
 int scripted_value = 0;
@@ -82,10 +86,11 @@ struct EngineTurnFixture : testing::Test {
     book_move_played = 0;
     std::strcpy(pgn_result, "*");
     history_file = std::tmpfile();
-    engine_search = ScriptedSearch;
+    run_search = ScriptedSearch;
     searches = 0;
   }
   void TearDown() override {
+    run_search = kRealSearch;
     std::fclose(history_file);
     history_file = nullptr;
     xboard_mode = 0;
@@ -208,7 +213,7 @@ TEST_F(EngineTurnFixture, ForceModeAndAStaleSearchPlayNothing) {
   // "new" arrived during the search: its move belongs to no game.
   scripted_line = {"e4"};
   scripted_value = 0;
-  engine_search = [](int side, int kind, int ready) {
+  run_search = [](int side, int kind, int ready) {
     new_game_pending = 1;
     return ScriptedSearch(side, kind, ready);
   };

@@ -187,7 +187,7 @@ TEST(EvalPawnHashTest, ZeroedSlotAnswersAPawnlessKey) {
 
 TEST(EvalPawnHashTest, SizingAndAbsentTable) {
   InitEvalTestEnvironment();
-  const uint64_t before = pawn_hash_entries;
+  const uint64_t before = pawn_entries;
   EXPECT_EQ(AllocatePawnHashTable(1000), 512u);
   EXPECT_EQ(pawn_hash_mask, 511u);
   EXPECT_EQ(AllocatePawnHashTable(1), 1u);
