@@ -5,12 +5,14 @@
 #include <cstdint>
 
 // Kinds of search event.
-constexpr int KibitzMate = 1;
-constexpr int KibitzSummary = 2;
-constexpr int KibitzVariation = 3;
-constexpr int KibitzText = 4;
-constexpr int KibitzIteration = 5;
-constexpr int KibitzNewBest = 6;
+enum KibitzKind : int {
+  KibitzMate = 1,
+  KibitzSummary = 2,
+  KibitzVariation = 3,
+  KibitzText = 4,
+  KibitzIteration = 5,
+  KibitzNewBest = 6,
+};
 
 // `depth` in plies, `time` in centiseconds, `value` as the kind gives it.
 void SendKibitz(int kind, int wtm, int depth, int time, int value, uint64_t nodes, int egtb_hits,

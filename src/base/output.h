@@ -31,8 +31,12 @@ bool CloseWrittenFile(FILE* file, const char* name);
 // "ERROR.  unable to write <name>: <reason of errno `error`>".
 void ReportWriteFailure(const char* name, int error);
 
-// Console-only text that the log never sees: the overwritten progress line
-// and the split-tree status display. FlushConsole sends it at once.
+// Text that goes straight to standard output: not masked by the display
+// options and never copied to the log. The lines the program writes this way
+// are its usage lines, the listings and prompts a user asks for, the GUI's
+// "move" line, chess-server and kibitz lines, the overwritten progress line,
+// the split-tree status display and the bit-set grids. FlushConsole sends it
+// at once.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void FlushConsole();
 

@@ -16,6 +16,6 @@ void HandleInputDuringSearch(int ply);
 // caller stands between two root moves.
 int ShouldStopForTime(SearchRecord* record, int between_moves);
 
-// Prints a variation (`kind` 5 end of an iteration, 6 a new best move within
+// Prints a variation (`kind` KibitzIteration at the end of an iteration, KibitzNewBest a new best move within
 // one); it may lengthen the line from the transposition table.
 void ShowVariation(SearchRecord* record, int kind, int wtm, int elapsed, int value, PvLine* line);

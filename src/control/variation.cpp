@@ -142,7 +142,7 @@ void PrintWrapped(int mask, const char* rest) {
 
 }  // namespace
 
-void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int value, PvLine* line) {
+void ShowVariation(SearchRecord* record, int kind, int wtm, int time, int value, PvLine* line) {
   // Whether output may now rise above the noise level, and the strong alternatives.
   const uint64_t noise = static_cast<uint32_t>(static_cast<int>(shared->noise_level));
   shared->output_above_noise = (shared->output_above_noise == 1 || record->node_count > noise) ? 1 : 0;
@@ -153,9 +153,9 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
   const bool numbers = shared->display_flags & DISPLAY_MOVENUM;
   LineText text;
   int number = shared->move_number;
-  if (numbers) text.Append(root_side == 0 ? " %d. ..." : " %d.", number);
+  if (numbers) text.Append(wtm == 0 ? " %d. ..." : " %d.", number);
   if (line->pathl > kLastPly) line->pathl = kLastPly;
-  int mover = root_side;
+  int mover = wtm;
   bool cut = false;
   const int length = line->pathl;
   for (int i = 1; i <= length; ++i) {
@@ -196,9 +196,9 @@ void ShowVariation(SearchRecord* record, int kind, int root_side, int time, int 
     PrintMasked(mask, "               ");
     PrintMasked(mask, kind == KibitzNewBest ? "%2i   %s%s   " : "%2i-> %s%s   ",
                 static_cast<int>(shared->iteration_number), FormatTimeWide(static_cast<uint32_t>(time)),
-                FormatScoreWide(value, root_side));
+                FormatScoreWide(value, wtm));
     PrintWrapped(mask, shown[0] != '\0' ? shown + 1 : shown);
-    SendKibitz(kind, root_side, shared->iteration_number, ElapsedCentiseconds(shared->start_time, shared->end_time), value,
+    SendKibitz(kind, wtm, shared->iteration_number, ElapsedCentiseconds(shared->start_time, shared->end_time), value,
                record->node_count, record->egtb_hits, shared->summary_text);
     SpinUnlock(shared->lock_io);
   }

@@ -10,7 +10,7 @@ struct SearchRecord;
 struct PvLine;
 
 // `record` stands at the root (ply 1) and stands there again afterwards;
-// `kind` 5 ends an iteration, 6 is a new best move within one; `wtm` is the
+// `kind` KibitzIteration ends an iteration, KibitzNewBest is a new best move within one; `wtm` is the
 // root side, `time` the centiseconds shown, `value` the score for `wtm`.
 // The moves the table adds stay in `line` (its pathl grows).
 void ShowVariation(SearchRecord* record, int kind, int wtm, int time, int value, PvLine* line);

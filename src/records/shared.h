@@ -124,21 +124,26 @@ constexpr int DISPLAY_NODES = 256;
 constexpr int DISPLAY_PLY1 = 512;
 constexpr int PRINT_ALWAYS = 4095;
 
-// Command results.
-constexpr int CommandDone = 1;
-constexpr int NotACommand = 0;
-constexpr int CommandBusy = 2;
-constexpr int AbortSearch = 3;
-constexpr int StartThinking = -1;
+enum CommandResult : int {
+  CommandDone = 1,
+  NotACommand = 0,
+  CommandBusy = 2,
+  AbortSearch = 3,
+  StartThinking = -1,
+};
 
-// Search kinds and ponder results.
-constexpr int SearchNormal = 1;
-constexpr int SearchPuzzle = 2;
-constexpr int SearchAnnotate = 4;
-constexpr int PonderNone = 0;
-constexpr int PonderHit = 1;
-constexpr int PonderFinished = 2;
-constexpr int PonderInterrupted = 3;
+enum SearchKind : int {
+  SearchNormal = 1,
+  SearchPuzzle = 2,
+  SearchAnnotate = 4,
+};
+
+enum PonderResult : int {
+  PonderNone = 0,
+  PonderHit = 1,
+  PonderFinished = 2,
+  PonderInterrupted = 3,
+};
 
 // The side to move in the game (1 White, 0 Black).
 extern int32_t game_wtm;

@@ -10,14 +10,16 @@
 #include "records/search_record.h"
 
 // Selection phases (next_status[ply].phase) and the values the selectors return.
-constexpr int PHASE_HASH_MOVE = 1;
-constexpr int PHASE_GENERATE_CAPTURES = 2;
-constexpr int PHASE_GOOD_CAPTURES = 3;
-constexpr int PHASE_KILLER_1 = 4;
-constexpr int PHASE_KILLER_2 = 5;
-constexpr int PHASE_GENERATE_QUIET = 6;
-constexpr int PHASE_SORT_EVASIONS = 7;
-constexpr int PHASE_REMAINING = 8;
+enum MovePhase : int {
+  PHASE_HASH_MOVE = 1,
+  PHASE_GENERATE_CAPTURES = 2,
+  PHASE_GOOD_CAPTURES = 3,
+  PHASE_KILLER_1 = 4,
+  PHASE_KILLER_2 = 5,
+  PHASE_GENERATE_QUIET = 6,
+  PHASE_SORT_EVASIONS = 7,
+  PHASE_REMAINING = 8,
+};
 
 // The score that sinks an already tried hash move to the end of a sorted list.
 constexpr int kTriedHashMoveScore = -999999;

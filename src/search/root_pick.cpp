@@ -8,6 +8,7 @@
 #include "board/san_write.h"
 #include "control/poll.h"
 #include "base/clock.h"
+#include "base/kibitz.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "base/text_forms.h"
@@ -143,10 +144,10 @@ void RecordRootImprovement(SearchRecord* record, int value, int beta, int move_o
     if (move_on_board) {
       const Move shown = line.path[1];
       RetractMove(record, 1, shown, shared->root_side);
-      ShowVariation(record, 6, shared->root_side, elapsed, value, &line);
+      ShowVariation(record, KibitzNewBest, shared->root_side, elapsed, value, &line);
       ApplyMove(record, 1, shown, shared->root_side);
     } else {
-      ShowVariation(record, 6, shared->root_side, elapsed, value, &line);
+      ShowVariation(record, KibitzNewBest, shared->root_side, elapsed, value, &line);
     }
   } else if (line.path[1] != record->current_move[1]) {
     line.path[1] = record->current_move[1];

@@ -44,12 +44,14 @@ constexpr int kTransUpper = 2;
 constexpr int kTransExact = 3;
 
 // Results of ProbeTransTable.
-constexpr int ProbeNone = 0;
-constexpr int ProbeFailHigh = 1;
-constexpr int ProbeFailLow = 2;
-constexpr int ProbeExact = 3;
-constexpr int ProbeAvoidNull = 4;
-constexpr int ProbeTablebase = 5;
+enum ProbeResult : int {
+  ProbeNone = 0,
+  ProbeFailHigh = 1,
+  ProbeFailLow = 2,
+  ProbeExact = 3,
+  ProbeAvoidNull = 4,
+  ProbeTablebase = 5,
+};
 
 // Field access of a data word.
 inline constexpr int EntryValue(uint64_t data) { return static_cast<int>(data & 0x1ffff) - kTransValueBias; }
