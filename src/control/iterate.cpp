@@ -35,7 +35,7 @@ constexpr int kLastIteration = 60;
 constexpr int kClockForFullSearch = 5;  // centiseconds; with less only a quick search
 constexpr int kQuickSearchIterations = 2;
 constexpr int64_t kQuickSearchLeastNodes = 1000;  // about a one-ply search with its captures
-constexpr int kMatedRoot = 1 - MATE;          // no legal move while in check
+constexpr int kMatedRoot = MatedIn(1);         // no legal move while in check
 constexpr int kNpsSeedPerThread = 150000;
 constexpr int kPollFloor = 50000;
 constexpr int kPollCap = 3000000;
@@ -46,7 +46,7 @@ constexpr int32_t kFailHighBits = FAIL_HIGH_1 | FAIL_HIGH_2 | FAIL_HIGH_3;
 
 // The state of one call that lives beside the shared record.
 struct DriverState {
-  int side;
+  int wtm;
   int tb_stop_allowed;    // a tablebase hit at the root may end the search
   int solved_iterations;  // consecutive iterations that answered the test position
   int allocated_target;   // the time_limit the allocation gave, before any stretch
@@ -145,15 +145,15 @@ void KeepAMoveToPlay(SearchRecord* root) {
 void PrepareSearch(SearchRecord* root, DriverState* state) {
   root->current_move[0] = 0;
   if (shared->nps_average == 0) shared->nps_average = shared->max_threads * kNpsSeedPerThread;
-  shared->draw_score[state->side] = drawscore;
-  shared->draw_score[state->side ^ 1] = -drawscore;
+  shared->draw_score[state->wtm] = drawscore;
+  shared->draw_score[state->wtm ^ 1] = -drawscore;
   shared->stop_on_time = 0;
   shared->stop_now = 0;
   book_move_played = 0;
   shared->engine_start_time = ClockCentiseconds();
   shared->start_time = ClockCentiseconds();
   shared->elapsed_start = ClockCentiseconds();
-  shared->root_side = state->side;
+  shared->root_side = state->wtm;
   CheckTrojanAndClearHash(root);
   shared->best_move_depth = 0;
   root->cutoff_count = 0;
@@ -178,12 +178,12 @@ void ClearSearchCounters(SearchRecord* root) {
 }
 
 // Root without a legal move: mated or stalemated, nothing to search.
-int ReportNoMoves(SearchRecord* root, int side) {
+int ReportNoMoves(SearchRecord* root, int wtm) {
   shared->engine_end_time = ClockCentiseconds();
   root->pv[0].pathl = 0;
   root->pv[0].depth = 0;
-  const bool in_check = IsSquareAttackedBy(root, root->pos.king_square[side], side ^ 1);
-  shared->root_best = in_check ? kMatedRoot : static_cast<int>(shared->draw_score[side]);
+  const bool in_check = IsSquareAttackedBy(root, root->pos.king_square[wtm], wtm ^ 1);
+  shared->root_best = in_check ? kMatedRoot : static_cast<int>(shared->draw_score[wtm]);
   PrintNoMovesLines();
   root->node_count = 1;
   if (!shared->puzzling) shared->previous_root_best = shared->root_best;
@@ -193,10 +193,10 @@ int ReportNoMoves(SearchRecord* root, int side) {
 // Offers the moves of the line in pv[0] to the table as hash moves, so the
 // new iteration searches the old line first. A move that is not legal where
 // it stands ends the installing.
-void InstallPrincipalVariation(SearchRecord* root, int side) {
+void InstallPrincipalVariation(SearchRecord* root, int wtm) {
   const int length = std::min<int>(root->pv[0].pathl, kMaxPly - 1);
   int installed = 0;
-  int mover = side;
+  int mover = wtm;
   for (int p = 1; p <= length; ++p) {
     root->pv[p] = root->pv[p - 1];
     const Move move = root->pv[0].path[p];
@@ -261,7 +261,7 @@ void WidenWindow(RootMoveEntry* first) {
 
 // One iteration: the root search inside the aspiration window, widened and
 // repeated after each fail high or fail low. Returns the last root value.
-int SearchIteration(SearchRecord* root, int side, int allocated_target) {
+int SearchIteration(SearchRecord* root, int wtm, int allocated_target) {
   // The root depth: the iteration in plies, and half a ply more.
   const int depth = PliesToDepth(shared->iteration_number) + kPly / 2;
   for (;;) {
@@ -273,7 +273,7 @@ int SearchIteration(SearchRecord* root, int side, int allocated_target) {
         break;
       }
     }
-    const int value = SearchRootNode(root, shared->root_lower, shared->root_upper, side, depth);
+    const int value = SearchRootNode(root, shared->root_lower, shared->root_upper, wtm, depth);
     shared->output_above_noise = AboveNoise(root->node_count) ? 1 : 0;
     if (SearchStopped()) return value;
 
@@ -290,14 +290,14 @@ int SearchIteration(SearchRecord* root, int side, int allocated_target) {
     if (value >= shared->root_upper) {
       first.status |= NextFailBit(first.status, FAIL_HIGH_1, FAIL_HIGH_2, FAIL_HIGH_3);
       WidenWindow(&first);
-      if (shared->output_above_noise) PrintFailHighLine(root, side, value);
+      if (shared->output_above_noise) PrintFailHighLine(root, wtm, value);
     } else if (value <= shared->root_lower) {
       // A fail low after a fail high of the same move is not searched again.
       if (first.status & kFailHighBits) return value;
       first.status |= NextFailBit(first.status, FAIL_LOW_1, FAIL_LOW_2, FAIL_LOW_3);
       WidenWindow(&first);
       shared->easy_move = 0;
-      if (shared->output_above_noise && !SearchStopped()) PrintFailLowLine(root, side);
+      if (shared->output_above_noise && !SearchStopped()) PrintFailLowLine(root, wtm);
     } else {
       return value;
     }
@@ -350,7 +350,7 @@ bool IterationsEnd(SearchRecord* root, const DriverState& state, int value) {
   if (iteration > 3 && root->pos.TotalAllPieces <= tb_men_available && state.tb_stop_allowed && tb_men_limit != 0 &&
       !tb_stop_blocked) {
     int32_t table_value = 0;
-    if (ProbeEndgameTables(root, 1, state.side, &table_value)) return true;
+    if (ProbeEndgameTables(root, 1, state.wtm, &table_value)) return true;
   }
   const int node_limit = search_node_limit;
   if (node_limit != 0 && root->node_count >= static_cast<uint64_t>(static_cast<uint32_t>(node_limit))) return true;
@@ -362,7 +362,7 @@ bool IterationsEnd(SearchRecord* root, const DriverState& state, int value) {
 // the speed measured, the variation shown and the next window centred.
 // Returns true when no further iteration runs.
 bool EndIteration(SearchRecord* root, DriverState* state, int value) {
-  const int side = state->side;
+  const int wtm = state->wtm;
   const int best = shared->root_best;
   if (shared->root_lower < best && best < shared->root_upper) shared->previous_root_best = best;
   state->solved_iterations = MatchesSolution(root->pv[0].path[1]) ? state->solved_iterations + 1 : 0;
@@ -374,7 +374,7 @@ bool EndIteration(SearchRecord* root, DriverState* state, int value) {
   int32_t fail_bits[256];
   for (int i = 0; i < shared->root_count; ++i) fail_bits[i] = shared->root_list[i].status;
   SetStatusForNextIteration();
-  if (shared->display_flags & DISPLAY_NODES) PrintRootNodeTable(root, side, fail_bits);
+  if (shared->display_flags & DISPLAY_NODES) PrintRootNodeTable(root, wtm, fail_bits);
   for (int i = 0; i < shared->root_count; ++i) shared->root_list[i].nodes = 0;
 
   const int elapsed = Elapsed(shared->start_time, now);
@@ -383,7 +383,7 @@ bool EndIteration(SearchRecord* root, DriverState* state, int value) {
   if (!SearchStopped() && value != kMatedRoot &&
       (shared->output_above_noise || state->solved_iterations >= exitcnt || value > kMateBound ||
        root->pv[0].end_kind == 2)) {
-    ShowVariation(root, KibitzIteration, side, elapsed, value, &root->pv[0]);
+    ShowVariation(root, KibitzIteration, wtm, elapsed, value, &root->pv[0]);
   }
 
   shared->root_lower = value - kAspirationHalfWidth;
@@ -420,22 +420,22 @@ int EndSearch() {
 
 SearchEntry run_search = IterativeDeepening;
 
-int IterativeDeepening(int side, int kind, int root_ready) {
+int IterativeDeepening(int wtm, int kind, int root_list_ready) {
   SearchRecord* root = RootRecord();
-  DriverState state{side, 1, 0, 0, 0};
+  DriverState state{wtm, 1, 0, 0, 0};
   PrepareSearch(root, &state);
 
   // The book may supply the move without a search.
-  if (!shared->book_search && ChooseBookMove(root, side, root_ready)) {
+  if (!shared->book_search && ChooseBookMove(root, wtm, root_list_ready)) {
     book_move_played = 1;
     shared->previous_root_best = 0;
     shared->root_best = 0;
     root->pv[0] = root->pv[1];
-    if (analyze_mode) SendKibitz(KibitzText, side, 0, 0, 0, 0, 0, shared->summary_text);
+    if (analyze_mode) SendKibitz(KibitzText, wtm, 0, 0, 0, 0, 0, shared->summary_text);
     return EndSearch();
   }
   if (shared->stop_now) return EndSearch();
-  if (!root_ready) BuildRootMoves(side);
+  if (!root_list_ready) BuildRootMoves(wtm);
 
   // A drawn table root that the side ahead tries to win is searched without
   // probes, so the tables' draw does not end every line at once.
@@ -452,7 +452,7 @@ int IterativeDeepening(int side, int kind, int root_ready) {
   shared->hash_age = age == 0 ? 1 : age;
   shared->poll_countdown = shared->poll_interval_nodes;
   ClearSearchCounters(root);
-  if (shared->root_count == 0) return ReportNoMoves(root, side);
+  if (shared->root_count == 0) return ReportNoMoves(root, wtm);
 
   AllocateMoveTime(kind);
   state.allocated_target = shared->time_limit;
@@ -495,10 +495,10 @@ int IterativeDeepening(int side, int kind, int root_ready) {
 
   if (shared->iteration_number <= kLastIteration) {
     for (;;) {
-      InstallPrincipalVariation(root, side);
+      InstallPrincipalVariation(root, wtm);
       if (trace_level != 0) PrintIterationBanner(shared->iteration_number);
       SetPollInterval();
-      const int value = SearchIteration(root, side, state.allocated_target);
+      const int value = SearchIteration(root, wtm, state.allocated_target);
       if (EndIteration(root, &state, value)) break;
     }
   }

@@ -115,8 +115,8 @@ void AnnouncePonderMove(SearchRecord* root, int wtm) {
   CopyBounded(hint_text, kTextSize, text);
   // Straight to the console: the hint is for the person watching, not the log.
   if (post) {
-    std::printf("Hint: %s\n", hint_text);
-    std::fflush(stdout);
+    PrintConsole("Hint: %s\n", hint_text);
+    FlushConsole();
   }
 }
 
@@ -131,11 +131,11 @@ void PrintHint() {
     hint = MoveToSan(root, 0, game_wtm, ponder_move);
   }
   if (hint != nullptr) {
-    std::printf("Hint: %s\n", hint);
+    PrintConsole("Hint: %s\n", hint);
   } else {
-    std::printf(xboard_mode ? "telluser no hint available\n" : "no hint available.\n");
+    PrintConsole(xboard_mode ? "telluser no hint available\n" : "no hint available.\n");
   }
-  std::fflush(stdout);
+  FlushConsole();
 }
 
 void BuildPonderLegalMoves(int wtm) {

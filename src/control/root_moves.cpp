@@ -53,7 +53,7 @@ void BuildRootMoves(int wtm) {
   SearchRecord* record = RootRecord();
   const int opponent = wtm ^ 1;
 
-  // Root table probe.
+  // What the tables say of the root itself, for the swindle and won-root rules below.
   tb_root_draw = 0;
   int32_t win_bound = 0;
   if (tb_men_available != 0 && record->pos.TotalAllPieces <= tb_men_available && NoCastlingRights(record, 1)) {
@@ -66,7 +66,6 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // Generate the root moves.
   shared->easy_move = 0;
   Move moves[kMaxGeneratedMoves];
   int32_t scores[kMaxGeneratedMoves];
@@ -128,7 +127,7 @@ void BuildRootMoves(int wtm) {
     }
   }
 
-  // Listing.
+  // The list, best first, when the display asks for it.
   if (shared->display_flags & DISPLAY_PLY1) {
     PrintMasked(DISPLAY_PLY1, "%d moves at root\n", count);
     PrintMasked(DISPLAY_PLY1, "        move   score\n");

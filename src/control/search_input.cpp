@@ -46,15 +46,15 @@ bool AnswerStatusRequest(SearchRecord* root, int ply) {
   shared->end_time = now;
   const int elapsed = ElapsedCentiseconds(shared->start_time, now);
   if (xboard_mode) {
-    std::printf("stat01: %d %" PRIu64 " %d %d %d\n", elapsed, root->node_count.load(),
+    PrintConsole("stat01: %d %" PRIu64 " %d %d %d\n", elapsed, root->node_count.load(),
                 static_cast<int>(shared->iteration_number), UntakenRootMoves(), shared->root_count);
-    std::fflush(stdout);
+    FlushConsole();
     return true;
   }
-  std::printf("time:%s ", FormatTimeWide(static_cast<uint32_t>(elapsed)));
-  std::printf("nodes:%" PRIu64 "\n", root->node_count.load());
+  PrintConsole("time:%s ", FormatTimeWide(static_cast<uint32_t>(elapsed)));
+  PrintConsole("nodes:%" PRIu64 "\n", root->node_count.load());
   PrintSplitTreeStatus(root, 1, 0, ply);
-  std::fflush(stdout);
+  FlushConsole();
   return false;
 }
 

@@ -27,10 +27,10 @@ const char* FailMark(int32_t status, int32_t second_bit, int32_t third_bit, bool
 }
 
 // "%d. " and, with Black to move, "... " before a root move.
-void PrintMoveNumber(int mask, int side) {
+void PrintMoveNumber(int mask, int wtm) {
   if (!(shared->display_flags & DISPLAY_MOVENUM)) return;
   PrintMasked(mask, "%d. ", shared->move_number.load());
-  if (side != 1) PrintMasked(mask, "... ");
+  if (wtm != 1) PrintMasked(mask, "... ");
 }
 
 inline uint32_t Elapsed(int from, int to) { return static_cast<uint32_t>(ElapsedCentiseconds(from, to)); }
@@ -49,20 +49,20 @@ void PrintNoMovesLines() {
 }
 
 void PrintIterationBanner(int iteration) {
-  std::printf("==================================\n");
-  std::printf("=      search iteration %2d       =\n", iteration);
-  std::printf("==================================\n");
+  PrintConsole("==================================\n");
+  PrintConsole("=      search iteration %2d       =\n", iteration);
+  PrintConsole("==================================\n");
 }
 
-void PrintFailHighLine(SearchRecord* record, int side, int value) {
+void PrintFailHighLine(SearchRecord* record, int wtm, int value) {
   const int32_t status = shared->root_list[0].status;
   const uint32_t elapsed = Elapsed(shared->start_time, shared->end_time);
   const int iteration = shared->iteration_number;
   PrintMasked(DISPLAY_CHANGES, "               %2i   %s     %2s   ", iteration, FormatTimeWide(elapsed),
-              FailMark(status, FAIL_HIGH_2, FAIL_HIGH_3, side == 1));
-  PrintMoveNumber(DISPLAY_CHANGES, side);
+              FailMark(status, FAIL_HIGH_2, FAIL_HIGH_3, wtm == 1));
+  PrintMoveNumber(DISPLAY_CHANGES, wtm);
   char move_text[kSanTextSize];
-  CopyBounded(move_text, sizeof move_text, MoveToSan(record, 1, side, record->pv[1].path[1]));
+  CopyBounded(move_text, sizeof move_text, MoveToSan(record, 1, wtm, record->pv[1].path[1]));
   PrintMasked(DISPLAY_CHANGES, "%s!!\n", move_text);
 
   char* summary = shared->summary_text;
@@ -70,23 +70,23 @@ void PrintFailHighLine(SearchRecord* record, int side, int value) {
   int length = 0;
   summary[0] = '\0';
   if (shared->display_flags & DISPLAY_MOVENUM) {
-    length = std::snprintf(summary, size, " %d.%s", shared->move_number.load(), side != 1 ? " ..." : "");
+    length = std::snprintf(summary, size, " %d.%s", shared->move_number.load(), wtm != 1 ? " ..." : "");
   }
   std::snprintf(summary + length, size - length, " %s!!", move_text);
-  SendKibitz(KibitzNewBest, side, iteration, static_cast<int>(elapsed), value, record->node_count, record->egtb_hits,
+  SendKibitz(KibitzNewBest, wtm, iteration, static_cast<int>(elapsed), value, record->node_count, record->egtb_hits,
              summary);
 }
 
-void PrintFailLowLine(SearchRecord* record, int side) {
+void PrintFailLowLine(SearchRecord* record, int wtm) {
   const int32_t status = shared->root_list[0].status;
   const uint32_t elapsed = Elapsed(shared->start_time, ClockCentiseconds());
   PrintMasked(DISPLAY_VARIATION, "               %2i   %s     %2s   ", static_cast<int>(shared->iteration_number),
-              FormatTimeWide(elapsed), FailMark(status, FAIL_LOW_2, FAIL_LOW_3, side != 1));
-  PrintMoveNumber(DISPLAY_VARIATION, side);
-  PrintMasked(DISPLAY_VARIATION, "%s\n", MoveToSan(record, 1, side, shared->root_list[0].move));
+              FormatTimeWide(elapsed), FailMark(status, FAIL_LOW_2, FAIL_LOW_3, wtm != 1));
+  PrintMoveNumber(DISPLAY_VARIATION, wtm);
+  PrintMasked(DISPLAY_VARIATION, "%s\n", MoveToSan(record, 1, wtm, shared->root_list[0].move));
 }
 
-void PrintRootNodeTable(SearchRecord* record, int side, const int32_t* fail_bits) {
+void PrintRootNodeTable(SearchRecord* record, int wtm, const int32_t* fail_bits) {
   PrintMasked(DISPLAY_GENERAL, "       move       nodes      hi/low   reduce\n");
   uint64_t total = 0;
   for (int i = 0; i < shared->root_count; ++i) {
@@ -95,7 +95,7 @@ void PrintRootNodeTable(SearchRecord* record, int side, const int32_t* fail_bits
     const int low = (fail_bits[i] & (FAIL_LOW_1 | FAIL_LOW_2 | FAIL_LOW_3)) ? 1 : 0;
     const int reduce = (entry.status & MAY_REDUCE) ? 1 : 0;
     const uint64_t nodes = entry.nodes;
-    PrintMasked(DISPLAY_GENERAL, " %10s  %10" PRIu64 "       %d   %d     %d\n", MoveToSan(record, 1, side, entry.move),
+    PrintMasked(DISPLAY_GENERAL, " %10s  %10" PRIu64 "       %d   %d     %d\n", MoveToSan(record, 1, wtm, entry.move),
                 nodes, high, low, reduce);
     total += nodes;
   }

@@ -19,14 +19,14 @@ void PrintIterationBanner(int iteration);
 
 // The root's first move failed high (its bits already updated): the line
 // with the move from pv[1], the new summary_text and the re-search kibitz.
-void PrintFailHighLine(SearchRecord* record, int side, int value);
+void PrintFailHighLine(SearchRecord* record, int wtm, int value);
 
 // The root's first move failed low (its bits already updated).
-void PrintFailLowLine(SearchRecord* record, int side);
+void PrintFailLowLine(SearchRecord* record, int wtm);
 
 // The ply-1 node table of the (re-ordered) root list; `fail_bits[i]` holds
 // the fail bits of entry i as they stood before the status was cut down.
-void PrintRootNodeTable(SearchRecord* record, int side, const int32_t* fail_bits);
+void PrintRootNodeTable(SearchRecord* record, int wtm, const int32_t* fail_bits);
 
 // The statistics lines at the end of a search. Raises the cut-off counters
 // by one first so that their ratio is defined.

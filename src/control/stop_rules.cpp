@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/clock.h"
+#include "base/output.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "base/text_forms.h"
@@ -15,6 +16,21 @@ namespace {
 constexpr int32_t kFailLowBits = FAIL_LOW_1 | FAIL_LOW_2 | FAIL_LOW_3;
 constexpr int kProgressInterval = 1500;  // centiseconds between progress lines
 constexpr int kClockReserve = 500;       // centiseconds that must stay on the clock
+
+// How far the root score may fall from the last iteration's and still count
+// as steady (further when it is still clearly winning), how far it may fall
+// once the extra time is spent, and the score above which a winning side
+// stops looking for more.
+constexpr int kSteadyDrop = 24;
+constexpr int kSteadyDropWhenWinning = 50;
+constexpr int kWinningScore = 350;
+constexpr int kToleratedDrop = 67;
+constexpr int kClearlyWonScore = 550;
+// Extra time for a score in trouble: up to 2.5 targets while the clock
+// allows it, 7 targets at the most.
+constexpr int kTroubleTimeNumerator = 5;
+constexpr int kTroubleTimeDenominator = 2;
+constexpr int kTroubleTimeLimit = 7;
 
 int CountTakenRootMoves() {
   int taken = 0;
@@ -28,17 +44,17 @@ int CountTakenRootMoves() {
 // is neither masked nor logged.
 void PrintProgressLine(const SearchRecord* record, int elapsed) {
   SpinLock(shared->lock_io);
-  std::printf(shared->pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
+  PrintConsole(shared->pondering ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ",
               static_cast<int>(shared->iteration_number), FormatTimeWide(static_cast<uint32_t>(elapsed)),
               record->root_progress_text);
   const int flags = shared->display_flags;
   if ((flags & DISPLAY_MOVES) && (flags & DISPLAY_MOVENUM)) {
-    std::printf("%d. ", shared->move_number.load());
-    if (shared->root_side != 1) std::printf("... ");
+    PrintConsole("%d. ", shared->move_number.load());
+    if (shared->root_side != 1) PrintConsole("... ");
   }
-  std::printf("%s(%snps)             \r", record->root_move_text,
+  PrintConsole("%s(%snps)             \r", record->root_move_text,
               FormatKiloMega(static_cast<uint32_t>(shared->nodes_per_second)));
-  std::fflush(stdout);
+  FlushConsole();
   SpinUnlock(shared->lock_io);
 }
 
@@ -54,16 +70,17 @@ int StopAfterTarget(int elapsed, int target, int between_moves, int taken) {
   if (value == shared->root_lower && !failed_low && taken == 1) return 1;
 
   // A steady score: stop at the next boundary, at once after twice the target.
-  if ((value >= previous - 24 && !failed_low) || (value > 350 && value >= previous - 50)) {
+  if ((value >= previous - kSteadyDrop && !failed_low) ||
+      (value > kWinningScore && value >= previous - kSteadyDropWhenWinning)) {
     return e > 2 * t ? 1 : between_moves;
   }
 
   // A score in trouble buys time while the clock allows it.
   const int clock = shared->engine_clock;
-  if (5 * t > 2 * e && e + kClockReserve < clock) return 0;
-  if (value >= previous - 67 && !failed_low) return between_moves;
-  if (value > 550) return between_moves;
-  if (e >= 7 * t) return 1;
+  if (kTroubleTimeNumerator * t > kTroubleTimeDenominator * e && e + kClockReserve < clock) return 0;
+  if (value >= previous - kToleratedDrop && !failed_low) return between_moves;
+  if (value > kClearlyWonScore) return between_moves;
+  if (e >= kTroubleTimeLimit * t) return 1;
   if (e + kClockReserve >= clock) return 1;
   return 0;
 }

@@ -19,6 +19,12 @@ struct BehindRow {
 };
 constexpr int kShortClock = 600;           // centiseconds
 constexpr int kShortClockIncrements = 30;  // increments
+// The share of the clock a sudden-death move gets: moves expected to come,
+// fewer when pondering wins time back on the opponent's clock.
+constexpr int kIncrementMovesPondering = 23;
+constexpr int kIncrementMoves = 28;
+constexpr int kSuddenDeathMovesPondering = 29;
+constexpr int kSuddenDeathMoves = 35;
 constexpr BehindRow behind_rows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
 
 // A fixed time per move is kept by the interface's clock, which also counts
@@ -76,7 +82,7 @@ int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
       // with a base of a few seconds and a small increment the clock starts
       // below 6 s, and a share of it must still be spent.
       if (c.engine >= std::min<int64_t>(kShortClock, kShortClockIncrements * c.increment)) {
-        return c.usable / (pondering_allowed ? 23 : 28) + c.increment;
+        return c.usable / (pondering_allowed ? kIncrementMovesPondering : kIncrementMoves) + c.increment;
       }
       if (c.engine >= std::min<int64_t>(kShortClock / 2, kShortClockIncrements / 2 * c.increment)) return c.increment;
       // Half an increment of one centisecond is still one: a zero here
@@ -84,7 +90,7 @@ int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
       // a longer clock gets, and drain the clock the band is to rebuild.
       return std::max<int64_t>(c.increment / 2, 1);
     }
-    return c.engine / (pondering_allowed ? 29 : 35);
+    return c.engine / (pondering_allowed ? kSuddenDeathMovesPondering : kSuddenDeathMoves);
   }
   const int control_moves = AtLeastOne(shared->control_moves);
   const int64_t nominal = shared->move_number <= control_moves
@@ -147,7 +153,6 @@ void AllocateMoveTime(int kind) {
   if (c.increment > 200 && shared->moves_since_book < 2) target = RoundToInt(target * 1.2);
   if (target <= 0) target = 5;
 
-  // The absolute limit.
   int hard = Bounded(std::min<int64_t>({7 * int64_t{target}, surplus / 2 + c.usable / 4 + target, c.engine / 2}));
 
   // The user's adjustment; without pondering no time is won on the

@@ -65,17 +65,17 @@ void PassMove(SearchRecord* record, int ply) {
   }
 }
 
-inline void MakeLineMove(SearchRecord* record, int ply, Move move, int side) {
+inline void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
   if (move != 0) {
-    ApplyMove(record, ply, move, side);
+    ApplyMove(record, ply, move, wtm);
   } else {
     PassMove(record, ply);
   }
 }
 
-inline void UnmakeLineMove(SearchRecord* record, int ply, Move move, int side) {
+inline void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
   if (move != 0) {
-    RetractMove(record, ply, move, side);
+    RetractMove(record, ply, move, wtm);
   } else {
     record->pos.hash_key = record->saved_hash_key[ply];
   }
@@ -101,29 +101,29 @@ bool MoveAlreadyInLine(const PvLine* line, int before_ply, Move move) {
 // from ply `ply` on, making each; stops at no move, a move that cannot be
 // made (or would leave the mover's king attacked), a move already in the
 // line, or ply 64. Returns the side to move after the last move made.
-int ExtendFromTable(SearchRecord* record, PvLine* line, int side, int* number, LineText* text) {
+int ExtendFromTable(SearchRecord* record, PvLine* line, int wtm, int* number, LineText* text) {
   const bool numbers = shared->display_flags & DISPLAY_MOVENUM;
   for (int q = line->pathl + 1; q <= kLastPly; ++q) {
     int bound = 0;
     int threat = 0;
-    ProbeTransTable(record, q, 0, side, &bound, 0, &threat);
+    ProbeTransTable(record, q, 0, wtm, &bound, 0, &threat);
     const Move move = record->hash_move[q];
-    if (move == 0 || !IsMovePlayable(record, q, side, move) || MoveAlreadyInLine(line, q, move)) break;
+    if (move == 0 || !IsMovePlayable(record, q, wtm, move) || MoveAlreadyInLine(line, q, move)) break;
     char move_text[kSanTextSize];
-    CopyBounded(move_text, sizeof move_text, MoveToSan(record, q, side, move));
-    ApplyMove(record, q, move, side);
-    if (IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1)) {
-      RetractMove(record, q, move, side);
+    CopyBounded(move_text, sizeof move_text, MoveToSan(record, q, wtm, move));
+    ApplyMove(record, q, move, wtm);
+    if (IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) {
+      RetractMove(record, q, move, wtm);
       break;
     }
     line->path[q] = move;
     line->pathl = static_cast<uint8_t>(q);
-    if (numbers && side == 1) text->Append(" %d.", *number);
+    if (numbers && wtm == 1) text->Append(" %d.", *number);
     text->Append(" %s", move_text);
-    side ^= 1;
-    if (side == 1) ++*number;
+    wtm ^= 1;
+    if (wtm == 1) ++*number;
   }
-  return side;
+  return wtm;
 }
 
 // The moves start in column 37; longer texts go on in lines that start
@@ -203,7 +203,7 @@ void ShowVariation(SearchRecord* record, int kind, int wtm, int time, int value,
     SpinUnlock(shared->lock_io);
   }
 
-  // Back to the root.
+  // The added moves are taken back: the record stands at the root again.
   for (int i = line->pathl; i >= 1; --i) {
     mover ^= 1;
     UnmakeLineMove(record, i, line->path[i], mover);
