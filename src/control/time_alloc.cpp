@@ -25,7 +25,7 @@ constexpr int kIncrementMovesPondering = 23;
 constexpr int kIncrementMoves = 28;
 constexpr int kSuddenDeathMovesPondering = 29;
 constexpr int kSuddenDeathMoves = 35;
-constexpr BehindRow behind_rows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
+constexpr BehindRow kBehindRows[] = {{32.0f, 96}, {16.0f, 48}, {8.0f, 24}, {4.0f, 12}, {2.0f, 6}, {1.5f, 3}};
 
 // A fixed time per move is kept by the interface's clock, which also counts
 // the last look at the clock, the output and the pipe: the search ends a
@@ -104,7 +104,7 @@ int64_t BaseTarget(const ClockState& c, int64_t* surplus) {
 
 // A human opponent with more time left than the engine: think less.
 int AdjustForBeingBehind(const ClockState& c, int target) {
-  for (const BehindRow& row : behind_rows) {
+  for (const BehindRow& row : kBehindRows) {
     if (static_cast<float>(c.opponent) > static_cast<float>(c.engine) * row.ratio) {
       target /= row.divisor;
       PrintMasked(DISPLAY_GENERAL, "tolvar is behind %4.1f on time, reducing by 1/%d.\n", row.ratio, row.divisor);
