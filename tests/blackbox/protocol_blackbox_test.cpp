@@ -102,6 +102,25 @@ TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
   EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
 }
 
+// A takeback at the start of a game set up with Black to move has nothing to
+// take back: the position and the side to move stay, and the engine then
+// moves for Black.
+TEST(ProtocolBlackBox, TakebacksBeforeTheSetUpStartChangeNothing) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nsetboard 4k3/8/8/8/8/8/4R3/4K3 b - - 0 1\nundo\nsavepos\n"
+      "Kd8\nremove\nsavepos\nundo\nsavepos\nsd 2\ngo\nquit\n",
+      {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_EQ(CountOccurrences(out, "no move to take back.\n"), 2) << out;
+  EXPECT_NE(out.find("no move to take back.\nsetboard 4k3/8/8/8/8/8/4R3/4K3 b  -\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("no move to take back.\nsetboard 3k4/8/8/8/8/8/4R3/4K3 w  -\n"), std::string::npos) << out;
+  // The second undo takes Kd8 back: Black to move again, and Black moves.
+  EXPECT_TRUE(std::regex_search(out, std::regex("setboard 4k3/8/8/8/8/8/4R3/4K3 b  -\n(.*\n)*move K[^x\n]+\n"))) << out;
+  EXPECT_EQ(out.find("Rxe8"), std::string::npos) << out;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 // A GUI may count its pings from 0: every "ping N" gets "pong N", at once
 // while the engine waits, after the move while it thinks, none lost.
 TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
