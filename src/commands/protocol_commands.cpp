@@ -244,13 +244,16 @@ int ResultCommand(SearchRecord*) {
 int VariantCommand(SearchRecord* root) {
   std::printf("command=[%s]\n", command_line);
   std::fflush(stdout);
-  // The advertised variants are played as a new game from their start; the
-  // interface says "go" when the engine is to move.
+  // The advertised variants are played from their start, at the move number
+  // the game has; the engine's turn follows, as after "go".
   if (token_count >= 2 && std::strcmp(token_args[1], "nocastle") == 0) {
+    const int move_number = shared->move_number;
     std::strcpy(command_line, "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -");
     ProcessCommand(root);
+    shared->move_number = move_number;
   }
-  return CommandDone;
+  // As with "go": no move in a position the GUI does not have.
+  return position_refused ? CommandDone : StartThinking;
 }
 
 int IgnoredInGuiCommand(SearchRecord*) { return xboard_mode ? CommandDone : NotACommand; }

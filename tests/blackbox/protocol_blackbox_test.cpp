@@ -94,12 +94,26 @@ TEST(ProtocolBlackBox, DrawOfferIsAnsweredBeforeTheMoveAndHardEasyAreQuiet) {
 
 TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
   BlackBoxDir dir;
-  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nvariant nocastle\nsavepos\nquit\n", {}, kGui);
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nforce\nvariant nocastle\nsavepos\nquit\n", {}, kGui);
   std::string out = AfterHandshake(run.output);
   EXPECT_NE(out.find("command=[variant nocastle]\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(out, std::regex("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w +-\n")))
       << out;
-  EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
+  EXPECT_EQ(out.find("move "), std::string::npos);  // force mode: no move
+}
+
+// "variant" starts the engine's turn, as "go" does, and the game goes on at
+// the move number it had: the engine's move is recorded for move 12.
+TEST(ProtocolBlackBox, VariantStartsThinkingAndKeepsTheMoveNumber) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nsd 1\nmn 12\nvariant nocastle\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  std::smatch move;
+  ASSERT_TRUE(std::regex_search(out, move, std::regex("command=\\[variant nocastle\\]\n(.*\n)*move (\\S+)\n"))) << out;
+  const std::string record = dir.Read("game.001");
+  ASSERT_EQ(record.size(), 230u) << out;
+  EXPECT_EQ(record.substr(220), std::string(9 - move[2].length(), ' ') + move[2].str() + "\n");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 // A takeback at the start of a game set up with Black to move has nothing to

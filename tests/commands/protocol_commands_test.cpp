@@ -167,14 +167,20 @@ TEST_F(ProtocolFixture, ConsoleAndGuiAnswersOfTheIgnoredWords) {
   EXPECT_EQ(Exec("mn").out, "usage:  mn <number>\n");
 }
 
-TEST_F(ProtocolFixture, VariantNeverStartsThinkingAndNocastleDropsTheRights) {
+TEST_F(ProtocolFixture, VariantStartsThinkingAndNocastleDropsTheRights) {
+  shared->move_number = 12;
   Answer a = Exec("variant nocastle");
-  EXPECT_EQ(a.result, CommandDone);
+  EXPECT_EQ(a.result, StartThinking);
   EXPECT_EQ(a.out.rfind("command=[variant nocastle]\n", 0), 0u);
+  EXPECT_EQ(shared->move_number, 12);
   EXPECT_EQ(RootRecord()->ply_status[0].castle[0], 0);
   EXPECT_EQ(RootRecord()->ply_status[0].castle[1], 0);
   EXPECT_EQ(RootRecord()->pos.board[4], kKing);
   initial_position[0] = '\0';
+  // Not in a position the GUI does not have, as "go" is not.
+  position_refused = 1;
+  EXPECT_EQ(Exec("variant normal").result, CommandDone);
+  position_refused = 0;
 }
 
 TEST_F(ProtocolFixture, NewDuringASearchOnlyMarksTheGame) {
