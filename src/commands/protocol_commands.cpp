@@ -161,7 +161,9 @@ int HintCommand(SearchRecord*) {
 }
 
 int BkCommand(SearchRecord*) {
-  std::printf("\t%s\n\n", ponder_text);
+  // The interface shows the lines up to the empty one as the book window;
+  // an empty text would leave it empty.
+  std::printf("\t%s\n\n", ponder_text[0] != '\0' ? ponder_text : "no book move");
   std::fflush(stdout);
   return xboard_mode ? CommandDone : NotACommand;
 }

@@ -116,6 +116,14 @@ TEST(ProtocolBlackBox, VariantStartsThinkingAndKeepsTheMoveNumber) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+// "bk" answers the book window in its form (lines after a tab, then an
+// empty line) even when there is no book move to show.
+TEST(ProtocolBlackBox, BkWithoutABookMoveSaysSo) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nbk\nquit\n", {}, kGui);
+  EXPECT_NE(AfterHandshake(run.output).find("\tno book move\n\n"), std::string::npos) << run.output;
+}
+
 // A takeback at the start of a game set up with Black to move has nothing to
 // take back: the position and the side to move stay, and the engine then
 // moves for Black.
