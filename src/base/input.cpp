@@ -71,6 +71,9 @@ int TakeLine(PendingText& pending, char* line, size_t length, size_t consumed, b
   }
   std::memcpy(line, pending.text, length);
   line[length] = '\0';
+  // Carriage returns at the end are line noise, however many: each reads as
+  // a blank, as the first one anywhere in the line does.
+  for (size_t end = length; end > 0 && line[end - 1] == '\r'; end--) line[end - 1] = ' ';
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
   std::memmove(pending.text, pending.text + consumed, std::strlen(pending.text + consumed) + 1);
   return 1;

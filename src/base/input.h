@@ -27,7 +27,8 @@ extern char token_args[kTokenSlots][kTokenSize];
 extern int32_t token_count;
 
 // Copies the next complete line (newline removed, its first carriage return
-// made a blank) into `line` (at least kLineSize bytes); 1 when a line was
+// and every one at its end made blanks) into `line` (at least kLineSize
+// bytes); 1 when a line was
 // copied, -1 once standard input has ended or a termination signal came. Blocking (1): reads until a line
 // is complete; 0 when a command file has just ended, so that standard input
 // is read next. Polling (0): 0 when no whole line is there. `line` is

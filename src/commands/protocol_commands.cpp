@@ -48,6 +48,19 @@ int MakeSideToMove(int side) {
   return CommandDone;
 }
 
+// The number of a "ping" as it was sent: an optional sign and the digits the
+// word begins with; a word without digits is the ping 0, as a missing one is.
+void KeepPingNumber(char* kept, const char* word) {
+  const size_t sign = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  const size_t digits = std::strspn(word + sign, "0123456789");
+  if (digits == 0) {
+    std::strcpy(kept, "0");
+    return;
+  }
+  std::memcpy(kept, word, sign + digits);
+  kept[sign + digits] = '\0';
+}
+
 void SetResult(const char* result, int white_value) {
   std::strcpy(pgn_result, result);
   LearnBook(white_value, 0, 1, kLearnResult);
@@ -100,11 +113,11 @@ int PingCommand(SearchRecord*) {
   // Answered once the engine's move is out. A full list answers its oldest
   // now rather than lose it.
   if (pending_ping_count == kMaxPendingPings) {
-    PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[0]);
+    PrintMasked(PRINT_ALWAYS, "pong %s\n", pending_pings[0]);
     std::memmove(pending_pings, pending_pings + 1, sizeof pending_pings - sizeof pending_pings[0]);
     pending_ping_count--;
   }
-  pending_pings[pending_ping_count++] = std::atoi(token_args[1]);
+  KeepPingNumber(pending_pings[pending_ping_count++], token_args[1]);
   return CommandDone;
 }
 

@@ -153,6 +153,21 @@ TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
   EXPECT_EQ(CountOccurrences(out, "pong "), 4) << out;
 }
 
+// A ping's number comes back as the GUI sent it, however long; carriage
+// returns at the end of a line are line noise, however many.
+TEST(ProtocolBlackBox, PingNumbersAndTrailingCarriageReturnsAsSent) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nping 99999999999\nping -0042\nping abc\n\r\r\nnew\nforce\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\r\r\nping 7\r\r\r\nsavepos\nquit\n",
+      {}, kGui);
+  const std::string out = AfterHandshake(run.output);
+  EXPECT_NE(out.find("pong 99999999999\npong -0042\npong 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pong 7\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w  -\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("tellusererror"), std::string::npos) << out;
+}
+
 // The GUI reads the thinking line's score from the engine's side: a queen up
 // is a large positive score whichever colour the engine plays.
 TEST(ProtocolBlackBox, ThinkingScoresAreFromTheEnginesSide) {
