@@ -423,8 +423,11 @@ int LogCommand(SearchRecord*) {
     StartNewLog();
   } else if (std::strcmp(word, "off") == 0) {
     if (Busy()) return CommandBusy;
-    // Only logging stops; the file stays.
+    // Logging stops and the log last opened goes: its name is kept, so the
+    // show form can say it is gone.
+    const bool was_open = log_file != nullptr;
     CloseLog();
+    if (was_open) std::remove(log_filename);
   } else if (word[0] >= '0' && word[0] <= '9') {
     // Bounded, so the numbers that follow it stay in range and in the names.
     const long number = std::strtol(word, nullptr, 10);

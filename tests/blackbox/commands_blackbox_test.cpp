@@ -182,4 +182,13 @@ TEST(CommandsBlackBox, CommandFilesNeverDropOrReorderStandardInput) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+// "log off" stops logging and removes the log it stops; the game record stays.
+TEST(CommandsBlackBox, LogOffRemovesTheLog) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("log off\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(dir.Exists("log.001"));
+  EXPECT_TRUE(dir.Exists("game.001"));
+}
+
 }  // namespace
