@@ -15,6 +15,7 @@ FILE* input_source = nullptr;
 char command_line[kLineSize] = "";
 char token_args[kTokenSlots][kTokenSize];
 int32_t token_count = 0;
+bool token_cut = false;
 
 namespace {
 
@@ -205,12 +206,14 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
   CopyBounded(copy, kLineSize, text);
   for (int i = 0; i < kMaxTokens; i++) tokens[i][0] = '\0';
   int count = 0;
+  token_cut = false;
   const char* cursor = copy;
   while (count < kMaxTokens) {
     cursor += std::strspn(cursor, delimiters);
     if (*cursor == '\0') break;
     size_t length = std::strcspn(cursor, delimiters);
     size_t kept = length < static_cast<size_t>(kTokenSize - 1) ? length : kTokenSize - 1;
+    if (kept < length) token_cut = true;
     std::memcpy(tokens[count], cursor, kept);
     tokens[count][kept] = '\0';
     count++;

@@ -25,6 +25,9 @@ extern char command_line[kLineSize];
 extern char token_args[kTokenSlots][kTokenSize];
 // Tokens found by the last split made for the command processor or game loop.
 extern int32_t token_count;
+// Set by every split: true when a word of the text was longer than a token
+// holds and was cut to kTokenSize - 1 characters.
+extern bool token_cut;
 
 // Copies the next complete line (newline removed, its first carriage return
 // and every one at its end made blanks) into `line` (at least kLineSize

@@ -363,6 +363,7 @@ bool CommandFileCutShort(const char* name) {
 int InputCommand(SearchRecord*) {
   if (Busy()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
     std::printf("usage:  input <filename>\n");
     return CommandDone;
@@ -388,6 +389,7 @@ int InputCommand(SearchRecord*) {
 int LoadCommand(SearchRecord* root) {
   if (Busy()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   if (token_count < 3) {
     std::printf("usage:  input <filename> title\n");
     return CommandDone;

@@ -239,6 +239,7 @@ int Dispatch(SearchRecord* root) {
   if (TakesFileNames(*entry)) token_count = SplitTokens(command_line, token_args, " \t;=");
   if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
     return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
+  if (TakesFileNames(*entry) && FileNameCut()) return CommandDone;
   if (entry->handler == nullptr) return CommandNotAvailable(*entry);
   return entry->handler(root);
 }

@@ -182,6 +182,33 @@ TEST(CommandsBlackBox, CommandFilesNeverDropOrReorderStandardInput) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+// A file name longer than a command word holds is refused, never cut to a
+// shorter name: the file the shorter name belongs to keeps what it held.
+TEST(CommandsBlackBox, OverLongFileNamesAreRefusedAndNoOtherFileIsWritten) {
+  const std::string longer(130, 'a');
+  const std::string cut(127, 'a');
+  const struct {
+    std::string line;
+    std::string other;  // the file a cut name would write or read
+  } cases[] = {
+      {"savegame " + longer, cut},
+      {"savepos " + longer, cut},
+      {"log +1 " + longer, cut},
+      {"evaluation save " + longer, cut + ".cpf"},
+      {"personality save " + longer, cut + ".cpf"},
+      {"input " + longer, cut},
+  };
+  for (const auto& c : cases) {
+    BlackBoxDir dir;
+    dir.Write(c.other, "sd 7\n");
+    TolvarRun run = dir.Run(c.line + "\nquit\n");
+    const std::string out = SessionOutput(run);
+    EXPECT_EQ(out, "ERROR.  file name longer than 127 characters, nothing done.\n") << c.line;
+    EXPECT_EQ(dir.Read(c.other), "sd 7\n") << c.line;
+    EXPECT_FALSE(dir.Exists(longer)) << c.line;
+  }
+}
+
 // "log off" stops logging and removes the log it stops; the game record stays.
 TEST(CommandsBlackBox, LogOffRemovesTheLog) {
   BlackBoxDir dir;
