@@ -38,6 +38,7 @@ struct PendingText {
 char file_buffer[kInputBufferSize] = "";
 PendingText typed{input_buffer, false, false};
 PendingText filed{file_buffer, false, false};
+bool line_from_file = false;
 
 bool ReadingFile() { return input_source != nullptr && input_source != stdin; }
 PendingText& Current() { return ReadingFile() ? filed : typed; }
@@ -76,6 +77,7 @@ int TakeLine(PendingText& pending, char* line, size_t length, size_t consumed, b
   // a blank, as the first one anywhere in the line does.
   for (size_t end = length; end > 0 && line[end - 1] == '\r'; end--) line[end - 1] = ' ';
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  line_from_file = &pending == &filed;
   std::memmove(pending.text, pending.text + consumed, std::strlen(pending.text + consumed) + 1);
   return 1;
 }
@@ -221,6 +223,8 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
   }
   return count;
 }
+
+bool LineCameFromFile() { return line_from_file; }
 
 void ClearInputBuffer() { Forget(filed); }
 

@@ -51,6 +51,10 @@ int InputWaiting();
 // kTokenSize); empties the first 255 buffers first; returns the token count.
 int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimiters);
 
+// True when the line handed out last came from a command file (its last,
+// unended line included), false when it came from standard input.
+bool LineCameFromFile();
+
 // Forgets the text read ahead from the command file (used when it is
 // closed); what standard input sent is kept.
 void ClearInputBuffer();
