@@ -15,6 +15,7 @@ FILE* input_source = nullptr;
 char command_line[kLineSize] = "";
 char token_args[kTokenSlots][kTokenSize];
 int32_t token_count = 0;
+bool token_cut = false;
 
 namespace {
 
@@ -39,6 +40,7 @@ char file_buffer[kInputBufferSize] = "";
 bool input_ended = false;
 PendingText typed{input_buffer, false, false};
 PendingText filed{file_buffer, false, false};
+bool line_from_file = false;
 
 bool ReadingFile() { return input_source != nullptr && input_source != stdin; }
 PendingText& Current() { return ReadingFile() ? filed : typed; }
@@ -73,7 +75,11 @@ int TakeLine(PendingText& pending, char* line, size_t length, size_t consumed, b
   }
   std::memcpy(line, pending.text, length);
   line[length] = '\0';
+  // Carriage returns at the end are line noise, however many: each reads as
+  // a blank, as the first one anywhere in the line does.
+  for (size_t end = length; end > 0 && line[end - 1] == '\r'; end--) line[end - 1] = ' ';
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  line_from_file = &pending == &filed;
   std::memmove(pending.text, pending.text + consumed, std::strlen(pending.text + consumed) + 1);
   return 1;
 }
@@ -208,12 +214,14 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
   CopyBounded(copy, kLineSize, text);
   for (int i = 0; i < kMaxTokens; i++) tokens[i][0] = '\0';
   int count = 0;
+  token_cut = false;
   const char* cursor = copy;
   while (count < kMaxTokens) {
     cursor += std::strspn(cursor, delimiters);
     if (*cursor == '\0') break;
     size_t length = std::strcspn(cursor, delimiters);
     size_t kept = length < static_cast<size_t>(kTokenSize - 1) ? length : kTokenSize - 1;
+    if (kept < length) token_cut = true;
     std::memcpy(tokens[count], cursor, kept);
     tokens[count][kept] = '\0';
     count++;
@@ -223,6 +231,7 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
 }
 
 void EndInput() { input_ended = true; }
+bool LineCameFromFile() { return line_from_file; }
 
 void ClearInputBuffer() { Forget(filed); }
 

@@ -30,11 +30,14 @@ extern char command_line[kLineSize];
 extern char token_args[kTokenSlots][kTokenSize];
 // Tokens found by the last split made for the command processor or game loop.
 extern int32_t token_count;
+// Set by every split: true when a word of the text was longer than a token
+// holds and was cut to kTokenSize - 1 characters.
+extern bool token_cut;
 
 // Copies the next complete line (newline removed, its first carriage return
-// made a blank) into `line` (at least kLineSize bytes); 1 when a line was
-// copied, -1 once standard input has ended, EndInput was called or a
-// termination signal came. Blocking (1): reads until a line
+// and every one at its end made blanks) into `line` (at least kLineSize
+// bytes); 1 when a line was copied, -1 once standard input has ended,
+// EndInput was called or a termination signal came. Blocking (1): reads until a line
 // is complete; 0 when a command file has just ended, so that standard input
 // is read next. Polling (0): 0 when no whole line is there. `line` is
 // emptied first.
@@ -58,6 +61,9 @@ int SplitTokens(const char* text, char (*tokens)[kTokenSize], const char* delimi
 // notices it at its next poll and stops, and every later read reports the
 // end of input.
 void EndInput();
+// True when the line handed out last came from a command file (its last,
+// unended line included), false when it came from standard input.
+bool LineCameFromFile();
 
 // Forgets the text read ahead from the command file (used when it is
 // closed); what standard input sent is kept.

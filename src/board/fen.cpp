@@ -338,18 +338,14 @@ int CheckPositionLegal(SearchRecord* record) {
   return 0;
 }
 
-void SetupStartPosition(SearchRecord* record) {
+namespace {
+
+// Splits a copy of initial_position, in `text`, on blanks and ";" (a run of
+// them counts as one); only the fields the reader looks at are kept.
+int SplitInitialPosition(char (&text)[kInitialPositionSize + 1], const char* (&fields)[kFenFieldsRead]) {
   const int length = InitialPositionLength();
-  if (length == 0) {
-    SetupNormalStart(record);
-    return;
-  }
-  // Split a copy on blanks and ";" (a run of them counts as one); only the
-  // fields the reader looks at are kept.
-  char text[kInitialPositionSize + 1];
   std::memcpy(text, initial_position, length);
   text[length] = '\0';
-  const char* fields[kFenFieldsRead] = {};
   int count = 0;
   char* p = text;
   while (*p != '\0' && count < kFenFieldsRead) {
@@ -359,5 +355,26 @@ void SetupStartPosition(SearchRecord* record) {
     while (*p != '\0' && *p != ' ' && *p != ';') p++;
     if (*p != '\0') *p++ = '\0';
   }
+  return count;
+}
+
+}  // namespace
+
+void SetupStartPosition(SearchRecord* record) {
+  if (InitialPositionLength() == 0) {
+    SetupNormalStart(record);
+    return;
+  }
+  char text[kInitialPositionSize + 1];
+  const char* fields[kFenFieldsRead] = {};
+  const int count = SplitInitialPosition(text, fields);
   ParseFenPosition(record, count, fields, 1);
+}
+
+int InitialSideToMove() {
+  if (InitialPositionLength() == 0) return kWhite;
+  char text[kInitialPositionSize + 1];
+  const char* fields[kFenFieldsRead] = {};
+  const int count = SplitInitialPosition(text, fields);
+  return Field(count, fields, 1)[0] == 'b' ? kBlack : kWhite;
 }

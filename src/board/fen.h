@@ -40,3 +40,6 @@ int CheckPositionLegal(SearchRecord* record);
 // empty, otherwise the normal chess start with White to move.
 void SetupStartPosition(SearchRecord* record);
 
+// The side to move in the game's initial position (1 White, 0 Black).
+int InitialSideToMove();
+

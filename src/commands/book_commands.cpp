@@ -96,6 +96,7 @@ void ClearLearnedValues() {
 int BookCommand(SearchRecord* root) {
   // Only blanks, tabs and ";" separate the words here: a path keeps its "/".
   token_count = SplitTokens(command_line, token_args, " \t;");
+  if (FileNameCut()) return CommandDone;
   const int word_count = token_count;
   const char (*words)[kTokenSize] = token_args;
   const char* action = word_count >= 2 ? words[1] : "";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/input.h"
 #include "base/output.h"
 #include "records/shared.h"
 
@@ -16,6 +17,12 @@ int CountCharacter(const char* text, char character) {
   for (; *text != '\0'; text++)
     if (*text == character) count++;
   return count;
+}
+
+bool FileNameCut() {
+  if (!token_cut) return false;
+  PrintMasked(PRINT_ALWAYS, "ERROR.  file name longer than %d characters, nothing done.\n", kTokenSize - 1);
+  return true;
 }
 
 int ParseColonTime(const char* text, int limit) {

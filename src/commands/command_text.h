@@ -1,7 +1,7 @@
 // Small text helpers of the command interpreter: command-word matching,
-// character counts, clock times typed with colons, and fixed-width texts of
-// memory sizes and clock times (one static buffer each, overwritten by the
-// next call).
+// character counts, the refusal of a file name cut to fit a word, clock
+// times typed with colons, and fixed-width texts of memory sizes and clock
+// times (one static buffer each, overwritten by the next call).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,11 @@ int MatchCommandPrefix(const char* name, const char* word);
 
 // How many bytes of `text` equal `character`.
 int CountCharacter(const char* text, char character);
+
+// For a command whose words name files, after the split of its line: a word
+// cut to fit a token would name another file, so the command must do
+// nothing. True, with the message printed, when the last split cut a word.
+bool FileNameCut();
 
 // Digits with ":" between fields, each ":" multiplying what came before by 60
 // ("1:30" is 90). Any other character prints a message and is skipped. A time

@@ -60,6 +60,19 @@ void ReplayRecords(SearchRecord* root, int plies) {
   }
 }
 
+// A game set up with Black to move starts with White's pass (record 0),
+// which belongs to the start position: taking it back would give White the
+// move in a position where Black is to move. True, said, when fewer than
+// `plies` moves can be taken back.
+bool TooFewPliesToTakeBack(int plies) {
+  char first[kWordSize] = "";
+  if (PliesPlayed() > 0) ReadGameRecord(0, first, sizeof first);
+  const bool set_up_pass = InitialSideToMove() == 0 && std::strcmp(first, "pass") == 0;
+  if (PliesPlayed() - (set_up_pass ? 1 : 0) >= plies) return false;
+  std::printf("no move to take back.\n");
+  return true;
+}
+
 void RecountMovesToControl() {
   shared->moves_to_control = shared->control_moves - shared->move_number + 1;
   while (shared->moves_to_control < 1 && shared->second_control_moves != 0)
@@ -97,7 +110,7 @@ int ResetCommand(SearchRecord* root) {
 }
 
 int UndoCommand(SearchRecord* root) {
-  if (game_wtm && shared->move_number == 1) return CommandDone;
+  if (TooFewPliesToTakeBack(1)) return CommandDone;
   game_wtm ^= 1;
   if (!game_wtm) shared->move_number--;
   RunLine(root, "reset %d", shared->move_number);
@@ -106,7 +119,7 @@ int UndoCommand(SearchRecord* root) {
 
 int RemoveCommand(SearchRecord* root) {
   // Before a whole move of each side there is nothing to take back.
-  if (PliesPlayed() < 2) return CommandDone;
+  if (TooFewPliesToTakeBack(2)) return CommandDone;
   shared->move_number--;
   RunLine(root, "reset %d", shared->move_number);
   return CommandDone;

@@ -22,7 +22,7 @@
 #include "records/shared.h"
 #include "search/trans_table.h"
 #include "base/text_forms.h"
-
+#include "platform/files.h"
 
 namespace {
 
@@ -43,6 +43,24 @@ std::array<std::string, kOpponentSlots> sp_book_files;
 std::array<std::string, kOpponentSlots> sp_personality_files;
 
 bool Busy() { return shared->thinking || shared->pondering; }
+
+// The command files entered one from another since a line last came from
+// standard input (or the start-up file began): one of them entered again
+// would run itself, and its own "input" line, without end.
+std::vector<FileIdentity> command_file_chain;
+
+bool InCommandFileChain(const FileIdentity& identity) {
+  for (const FileIdentity& entered : command_file_chain)
+    if (entered.device == identity.device && entered.inode == identity.inode) return true;
+  return false;
+}
+
+// Notes the file being read, which an "input" line is about to leave.
+void NoteCurrentCommandFile() {
+  FileIdentity current{};
+  if (input_source != nullptr && input_source != stdin && IdentifyStream(input_source, &current))
+    command_file_chain.push_back(current);
+}
 
 // Removes the newline and a carriage return before it.
 void CutLineEnd(char* line) {
@@ -299,11 +317,13 @@ void ClearOpponentLists() {
   for (std::string& path : sp_personality_files) path.clear();
 }
 
+void ForgetCommandFileChain() { command_file_chain.clear(); }
+
 int HelpCommand(SearchRecord*) {
-  FILE* file = std::fopen(kHelpFileName, "r");
+  FILE* file = OpenTextFileForReading(kHelpFileName);
   if (file == nullptr && helppath[0] != '\0') {
     const std::string beside = std::string(helppath) + "/" + kHelpFileName;
-    file = std::fopen(beside.c_str(), "r");
+    file = OpenTextFileForReading(beside.c_str());
   }
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
@@ -364,8 +384,20 @@ bool CommandFileCutShort(const char* name) {
 int InputCommand(SearchRecord*) {
   if (Busy()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
     std::printf("usage:  input <filename>\n");
+    return CommandDone;
+  }
+  if (!LineCameFromFile()) command_file_chain.clear();
+  NoteCurrentCommandFile();
+  FILE* file = OpenTextFileForReading(token_args[1]);
+  FileIdentity identity{};
+  const bool identified = file != nullptr && IdentifyStream(file, &identity);
+  if (identified && InCommandFileChain(identity)) {
+    // Refused, and the file that asked goes on.
+    PrintMasked(PRINT_ALWAYS, "ERROR.  command file %s is already being read, not read again.\n", token_args[1]);
+    std::fclose(file);
     return CommandDone;
   }
   // A command file that starts another is left for good: close it and drop
@@ -375,13 +407,13 @@ int InputCommand(SearchRecord*) {
     input_source = stdin;
     ClearInputBuffer();
   }
-  FILE* file = std::fopen(token_args[1], "r");
   if (file == nullptr) std::printf("file does not exist.\n");
   if (file != nullptr && CommandFileCutShort(token_args[1])) {
     PrintMasked(PRINT_ALWAYS, "ERROR.  %s is cut short (it does not end as written), not read.\n", token_args[1]);
     std::fclose(file);
     return CommandDone;
   }
+  if (identified) command_file_chain.push_back(identity);
   SetInputSource(file);
   return CommandDone;
 }
@@ -389,11 +421,12 @@ int InputCommand(SearchRecord*) {
 int LoadCommand(SearchRecord* root) {
   if (Busy()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   if (token_count < 3) {
     std::printf("usage:  input <filename> title\n");
     return CommandDone;
   }
-  FILE* file = std::fopen(token_args[1], "r");
+  FILE* file = OpenTextFileForReading(token_args[1]);
   if (file == nullptr) {
     std::printf("file does not exist.\n");
     return CommandDone;
@@ -424,8 +457,11 @@ int LogCommand(SearchRecord*) {
     StartNewLog();
   } else if (std::strcmp(word, "off") == 0) {
     if (Busy()) return CommandBusy;
-    // Only logging stops; the file stays.
+    // Logging stops and the log last opened goes: its name is kept, so the
+    // show form can say it is gone.
+    const bool was_open = log_file != nullptr;
     CloseLog();
+    if (was_open) std::remove(log_filename);
   } else if (word[0] >= '0' && word[0] <= '9') {
     // Bounded, so the numbers that follow it stay in range and in the names.
     const long number = std::strtol(word, nullptr, 10);

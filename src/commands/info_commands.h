@@ -1,7 +1,8 @@
 // Help, information and command files: the help pager over "tolvar.hlp",
 // the settings summary, the opponent lists that "name" consults, command
 // files ("input"), titled positions ("load") and the log file commands.
-// This header offers the opponent lists to the chess-server commands.
+// This header offers the opponent lists to the chess-server commands, and
+// the start of a new chain of command files to the start-up file's reader.
 #pragma once
 
 #include <string>
@@ -23,3 +24,7 @@ void ClearOpponentLists();
 constexpr const char* kHelpFileName = "tolvar.hlp";
 // Lines the pager shows before it waits for <return>.
 constexpr int kHelpPageLines = 23;
+
+// Forgets the command files that "input" entered one from another, as a new
+// source of lines (the start-up file) begins.
+void ForgetCommandFileChain();

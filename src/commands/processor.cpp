@@ -233,6 +233,7 @@ int Dispatch(SearchRecord* root) {
   if (TakesFileNames(*entry)) token_count = SplitTokens(command_line, token_args, " \t;=");
   if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
     return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
+  if (TakesFileNames(*entry) && FileNameCut()) return CommandDone;
   return entry->handler(root);
 }
 

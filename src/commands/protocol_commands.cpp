@@ -48,6 +48,19 @@ int MakeSideToMove(int side) {
   return CommandDone;
 }
 
+// The number of a "ping" as it was sent: an optional sign and the digits the
+// word begins with; a word without digits is the ping 0, as a missing one is.
+void KeepPingNumber(char* kept, const char* word) {
+  const size_t sign = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  const size_t digits = std::strspn(word + sign, "0123456789");
+  if (digits == 0) {
+    std::strcpy(kept, "0");
+    return;
+  }
+  std::memcpy(kept, word, sign + digits);
+  kept[sign + digits] = '\0';
+}
+
 void SetResult(const char* result, int white_value) {
   std::strcpy(pgn_result, result);
   LearnBook(white_value, 0, 1, kLearnResult);
@@ -101,11 +114,11 @@ int PingCommand(SearchRecord*) {
   // Answered once the engine's move is out. A full list answers its oldest
   // now rather than lose it.
   if (pending_ping_count == kMaxPendingPings) {
-    PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[0]);
+    PrintMasked(PRINT_ALWAYS, "pong %s\n", pending_pings[0]);
     std::memmove(pending_pings, pending_pings + 1, sizeof pending_pings - sizeof pending_pings[0]);
     pending_ping_count--;
   }
-  pending_pings[pending_ping_count++] = std::atoi(token_args[1]);
+  KeepPingNumber(pending_pings[pending_ping_count++], token_args[1]);
   return CommandDone;
 }
 
@@ -162,7 +175,9 @@ int HintCommand(SearchRecord*) {
 }
 
 int BkCommand(SearchRecord*) {
-  std::printf("\t%s\n\n", ponder_text);
+  // The interface shows the lines up to the empty one as the book window;
+  // an empty text would leave it empty.
+  std::printf("\t%s\n\n", ponder_text[0] != '\0' ? ponder_text : "no book move");
   std::fflush(stdout);
   return xboard_mode ? CommandDone : NotACommand;
 }
@@ -245,13 +260,16 @@ int ResultCommand(SearchRecord*) {
 int VariantCommand(SearchRecord* root) {
   std::printf("command=[%s]\n", command_line);
   std::fflush(stdout);
-  // The advertised variants are played as a new game from their start; the
-  // interface says "go" when the engine is to move.
+  // The advertised variants are played from their start, at the move number
+  // the game has; the engine's turn follows, as after "go".
   if (token_count >= 2 && std::strcmp(token_args[1], "nocastle") == 0) {
+    const int move_number = shared->move_number;
     std::strcpy(command_line, "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -");
     ProcessCommand(root);
+    shared->move_number = move_number;
   }
-  return CommandDone;
+  // As with "go": no move in a position the GUI does not have.
+  return position_refused ? CommandDone : StartThinking;
 }
 
 int IgnoredInGuiCommand(SearchRecord*) { return xboard_mode ? CommandDone : NotACommand; }

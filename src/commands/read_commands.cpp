@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/san_write.h"
+#include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "game/game_clock.h"
 #include "game/game_files.h"
@@ -65,6 +66,7 @@ int ReadCommand(SearchRecord* root) {
   if (shared->thinking || shared->pondering) return CommandBusy;
   // A file name may hold "/" and ";".
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   const bool append = std::strcmp(token_args[0], "reada") == 0;
   ponder_move = 0;
   previous_pv.pathl = 0;
@@ -127,6 +129,7 @@ int ReadCommand(SearchRecord* root) {
 int SavegameCommand(SearchRecord*) {
   // A file name may hold "/".
   token_count = SplitTokens(command_line, token_args, " \t=");
+  if (FileNameCut()) return CommandDone;
   FILE* stream = stdout;
   ReplacedFile replacement;
   if (token_count >= 2) {

@@ -252,7 +252,10 @@ int PersonalityCommand(SearchRecord* root) {
 
 int EvaluationCommand(SearchRecord*) {
   // A file name to save to may hold "/".
-  if (std::strcmp(token_args[1], "save") == 0) token_count = SplitTokens(command_line, token_args, " \t;=");
+  if (std::strcmp(token_args[1], "save") == 0) {
+    token_count = SplitTokens(command_line, token_args, " \t;=");
+    if (FileNameCut()) return CommandDone;
+  }
   if (token_count == 2 && std::strcmp(token_args[1], "list") == 0) {
     ListTerms();
     return CommandDone;
@@ -308,6 +311,8 @@ int PathCommand(SearchRecord*) {
   if ((MatchCommandPrefix("logpath", typed) || MatchCommandPrefix("bookpath", typed)) && log_file != nullptr)
     PrintMasked(PRINT_ALWAYS, "ERROR -- this must be used on command line only\n");
   token_count = SplitTokens(command_line, token_args, " \t=");
+  // A cut path would name another directory.
+  if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
     std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");
     return CommandDone;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "game/game_files.h"
 #include "driver/game_loop.h"
@@ -14,6 +15,7 @@
 #include "base/record_setup.h"
 #include "records/shared.h"
 #include "driver/startup.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "base/text_forms.h"
@@ -60,8 +62,9 @@ void RunWord(const char* word) {
 void RunStartupFile(bool first_pass) {
   char name[kFileNameSize];
   std::snprintf(name, sizeof name, "%s/tolvar.rc", rcpath);
-  FILE* file = std::fopen(name, "r");
+  FILE* file = OpenTextFileForReading(name);
   if (file == nullptr) return;
+  ForgetCommandFileChain();
   SetInputSource(file);
   while (NextInputLine(1, command_line) == 1) {
     bool has_path = std::strstr(command_line, "path") != nullptr;

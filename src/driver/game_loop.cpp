@@ -102,7 +102,7 @@ int OpponentTurn(Move* move) {
   int ponder_result = PonderNone;
   *move = 0;
   for (;;) {
-    for (int i = 0; i < pending_ping_count; i++) PrintMasked(PRINT_ALWAYS, "pong %d\n", pending_pings[i]);
+    for (int i = 0; i < pending_ping_count; i++) PrintMasked(PRINT_ALWAYS, "pong %s\n", pending_pings[i]);
     pending_ping_count = 0;
     position_copy = RootRecord()->pos;
     bool line_waiting = false;

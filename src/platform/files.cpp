@@ -113,3 +113,22 @@ bool CloseStreamToDisk(FILE* stream, int* error) {
 }
 
 bool RemoveFile(const char* path) { return unlink(path) == 0; }
+
+FILE* OpenTextFileForReading(const char* path) {
+  FILE* stream = std::fopen(path, "r");
+  struct stat info {};
+  if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
+}
+
+bool IdentifyStream(FILE* stream, FileIdentity* identity) {
+  struct stat info {};
+  if (fstat(fileno(stream), &info) != 0) return false;
+  identity->device = static_cast<uint64_t>(info.st_dev);
+  identity->inode = static_cast<uint64_t>(info.st_ino);
+  return true;
+}

@@ -1,8 +1,10 @@
 // Files the C library's streams cannot make safely by themselves: scratch
-// files that vanish with the process, and a fresh file beside a target that
-// is renamed over it once complete, so the target is never half written.
+// files that vanish with the process, a fresh file beside a target that is
+// renamed over it once complete, so the target is never half written, and
+// text files opened for reading that are files indeed, told apart by identity.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Opens a new file for update ("wb+") in the system's temporary directory
@@ -50,3 +52,17 @@ bool CloseStreamToDisk(FILE* stream, int* error);
 
 // Removes the file `path`; false when it could not be removed.
 bool RemoveFile(const char* path);
+
+// Opens `path` for reading in text mode. A directory opens as a stream on
+// this system and then fails every read; it gives null here, as a missing
+// file does.
+FILE* OpenTextFileForReading(const char* path);
+
+// What one file is, whatever name it was opened by.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+};
+
+// The identity of the file `stream` reads; false when the system cannot tell.
+bool IdentifyStream(FILE* stream, FileIdentity* identity);

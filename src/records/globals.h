@@ -41,9 +41,11 @@ extern int32_t position_refused;
 extern int32_t new_game_pending;
 extern int32_t features_done_sent;
 // Numbers of the "ping" lines that wait for their "pong" until the engine's
-// move is out, oldest first; any number, 0 included, is a ping.
+// move is out, oldest first; any number, 0 included, is a ping. Each is kept
+// as its text was sent, so a number of any length comes back unchanged.
 constexpr int kMaxPendingPings = 16;
-extern int32_t pending_pings[kMaxPendingPings];
+constexpr int kPingTextSize = 128;  // one command word
+extern char pending_pings[kMaxPendingPings][kPingTextSize];
 extern int32_t pending_ping_count;
 extern int32_t ponder;  // pondering allowed
 extern Relaxed<int32_t> post;

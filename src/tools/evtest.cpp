@@ -5,6 +5,7 @@
 
 #include "board/display.h"
 #include "board/fen.h"
+#include "commands/command_text.h"
 #include "control/input_hook.h"
 #include "records/globals.h"
 #include "base/input.h"
@@ -86,6 +87,7 @@ void EvtestCommand(const char* filename) {
 int EvtestHandler(SearchRecord*) {
   // The processor also splits at "/" and "=", which file paths contain.
   token_count = SplitTokens(command_line, token_args, " \t;");
+  if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
     std::printf("usage:  evtest <filename>\n");
     std::fflush(stdout);

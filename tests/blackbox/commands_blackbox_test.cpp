@@ -22,6 +22,16 @@ std::string SessionOutput(const TolvarRun& run) {
   return out;
 }
 
+// The answers of a session in order: each search depth it set, and for each
+// line `other` matches its first group, or "none" when it has no group.
+std::string AnswerOrder(const std::string& output, const std::string& other) {
+  const std::regex answer("search depth set to (\\d+)\\.|" + other);
+  std::string order;
+  for (std::sregex_iterator it(output.begin(), output.end(), answer), end; it != end; ++it)
+    order += ((*it)[1].matched ? (*it)[1].str() : it->size() > 2 && (*it)[2].matched ? (*it)[2].str() : "none") + " ";
+  return order;
+}
+
 TEST(CommandsBlackBox, WordsNoEntrySelectsAreReadAsMoves) {
   BlackBoxDir dir;
   // "ed" is refused for edit; "Quit" differs in case; "perftx" is longer than
@@ -193,11 +203,75 @@ TEST(CommandsBlackBox, CommandFilesNeverDropOrReorderStandardInput) {
   dir.Write("tail.txt", "sd 10");
   TolvarRun run = dir.Run(
       "exit\nsd 2\ninput cmds.txt\nsd 5\ninput nofile\nsd 6\ninput stop.txt\nsd 7\ninput tail.txt\nsd 11\n");
-  std::string order;
-  const std::regex answer("search depth set to (\\d+)\\.|file does not exist\\.");
-  for (std::sregex_iterator it(run.output.begin(), run.output.end(), answer), end; it != end; ++it)
-    order += (*it)[1].matched ? (*it)[1].str() + " " : std::string("none ");
-  EXPECT_EQ(order, "2 3 4 5 none 6 8 7 10 11 ") << run.output;
+  EXPECT_EQ(AnswerOrder(run.output, "file does not exist\\."), "2 3 4 5 none 6 8 7 10 11 ") << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// A file name longer than a command word holds is refused, never cut to a
+// shorter name: the file the shorter name belongs to keeps what it held.
+TEST(CommandsBlackBox, OverLongFileNamesAreRefusedAndNoOtherFileIsWritten) {
+  const std::string longer(130, 'a');
+  const std::string cut(127, 'a');
+  const struct {
+    std::string line;
+    std::string other;  // the file a cut name would write or read
+  } cases[] = {
+      {"savegame " + longer, cut},
+      {"savepos " + longer, cut},
+      {"log +1 " + longer, cut},
+      {"evaluation save " + longer, cut + ".cpf"},
+      {"personality save " + longer, cut + ".cpf"},
+      {"input " + longer, cut},
+  };
+  for (const auto& c : cases) {
+    BlackBoxDir dir;
+    dir.Write(c.other, "sd 7\n");
+    TolvarRun run = dir.Run(c.line + "\nquit\n");
+    const std::string out = SessionOutput(run);
+    EXPECT_EQ(out, "ERROR.  file name longer than 127 characters, nothing done.\n") << c.line;
+    EXPECT_EQ(dir.Read(c.other), "sd 7\n") << c.line;
+    EXPECT_FALSE(dir.Exists(longer)) << c.line;
+  }
+}
+
+// "log off" stops logging and removes the log it stops; the game record stays.
+TEST(CommandsBlackBox, LogOffRemovesTheLog) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("log off\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(dir.Exists("log.001"));
+  EXPECT_TRUE(dir.Exists("game.001"));
+}
+
+// A command file that would run again from inside itself, directly, through
+// another name for it, through a second file or from its last, unended line,
+// is refused; the file that asked goes on, and standard input after it.
+TEST(CommandsBlackBox, CommandFilesThatRunThemselvesAreRefused) {
+  BlackBoxDir dir;
+  dir.Write("self.txt", "sd 3\ninput ./self.txt\nsd 4\n");
+  dir.Write("a.txt", "sd 5\ninput b.txt\nsd 6\n");
+  dir.Write("b.txt", "sd 7\ninput a.txt\nsd 8\n");
+  dir.Write("tail.txt", "sd 10\ninput tail.txt");
+  TolvarRun run = dir.Run("input self.txt\nsd 2\ninput a.txt\nsd 9\ninput tail.txt\nsd 11\ninput self.txt\n");
+  EXPECT_EQ(AnswerOrder(run.output, "ERROR\\.  command file (\\S+) is already being read, not read again\\."),
+            "3 ./self.txt 4 2 5 7 a.txt 8 9 10 tail.txt 11 3 ./self.txt 4 ")
+      << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// A directory where a file is expected is a file that cannot be opened: its
+// message, and the session goes on (under a GUI too, in the middle of a game).
+TEST(CommandsBlackBox, DirectoriesAreFilesThatCannotBeOpened) {
+  BlackBoxDir dir;
+  std::filesystem::create_directory(dir.File("d"));
+  std::filesystem::create_directory(dir.File("tolvar.rc"));
+  std::filesystem::create_directory(dir.File("tolvar.hlp"));
+  TolvarRun run = dir.Run("xboard\nnew\nforce\ne4\ninput d\nload d title\nhelp savegame\ne5\nsavepos\nquit\n");
+  const std::string out = run.output;
+  EXPECT_EQ(CountOccurrences(out, "file does not exist.\n"), 2) << out;
+  // The help beside the program answers, as when there is none here.
+  EXPECT_NE(out.find("savegame [file]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"), std::string::npos) << out;
   EXPECT_EQ(run.exit_code, 0);
 }
 

@@ -94,12 +94,53 @@ TEST(ProtocolBlackBox, DrawOfferIsAnsweredBeforeTheMoveAndHardEasyAreQuiet) {
 
 TEST(ProtocolBlackBox, VariantNocastleIsANewGameWithoutCastling) {
   BlackBoxDir dir;
-  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nvariant nocastle\nsavepos\nquit\n", {}, kGui);
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nforce\nvariant nocastle\nsavepos\nquit\n", {}, kGui);
   std::string out = AfterHandshake(run.output);
   EXPECT_NE(out.find("command=[variant nocastle]\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(out, std::regex("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w +-\n")))
       << out;
-  EXPECT_EQ(out.find("move "), std::string::npos);  // it never starts thinking
+  EXPECT_EQ(out.find("move "), std::string::npos);  // force mode: no move
+}
+
+// "variant" starts the engine's turn, as "go" does, and the game goes on at
+// the move number it had: the engine's move is recorded for move 12.
+TEST(ProtocolBlackBox, VariantStartsThinkingAndKeepsTheMoveNumber) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nsd 1\nmn 12\nvariant nocastle\nquit\n", {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  std::smatch move;
+  ASSERT_TRUE(std::regex_search(out, move, std::regex("command=\\[variant nocastle\\]\n(.*\n)*move (\\S+)\n"))) << out;
+  const std::string record = dir.Read("game.001");
+  ASSERT_EQ(record.size(), 230u) << out;
+  EXPECT_EQ(record.substr(220), std::string(9 - move[2].length(), ' ') + move[2].str() + "\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// "bk" answers the book window in its form (lines after a tab, then an
+// empty line) even when there is no book move to show.
+TEST(ProtocolBlackBox, BkWithoutABookMoveSaysSo) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run("xboard\nprotover 2\nnew\nbk\nquit\n", {}, kGui);
+  EXPECT_NE(AfterHandshake(run.output).find("\tno book move\n\n"), std::string::npos) << run.output;
+}
+
+// A takeback at the start of a game set up with Black to move has nothing to
+// take back: the position and the side to move stay, and the engine then
+// moves for Black.
+TEST(ProtocolBlackBox, TakebacksBeforeTheSetUpStartChangeNothing) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nnew\nforce\nsetboard 4k3/8/8/8/8/8/4R3/4K3 b - - 0 1\nundo\nsavepos\n"
+      "Kd8\nremove\nsavepos\nundo\nsavepos\nsd 2\ngo\nquit\n",
+      {}, kGui);
+  std::string out = AfterHandshake(run.output);
+  EXPECT_EQ(CountOccurrences(out, "no move to take back.\n"), 2) << out;
+  EXPECT_NE(out.find("no move to take back.\nsetboard 4k3/8/8/8/8/8/4R3/4K3 b  -\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("no move to take back.\nsetboard 3k4/8/8/8/8/8/4R3/4K3 w  -\n"), std::string::npos) << out;
+  // The second undo takes Kd8 back: Black to move again, and Black moves.
+  EXPECT_TRUE(std::regex_search(out, std::regex("setboard 4k3/8/8/8/8/8/4R3/4K3 b  -\n(.*\n)*move K[^x\n]+\n"))) << out;
+  EXPECT_EQ(out.find("Rxe8"), std::string::npos) << out;
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 // A GUI may count its pings from 0: every "ping N" gets "pong N", at once
@@ -110,6 +151,21 @@ TEST(ProtocolBlackBox, EveryPingIsAnsweredZeroIncluded) {
   std::string out = AfterHandshake(run.output);
   EXPECT_TRUE(std::regex_search(out, std::regex("^pong 0\n(.*\n)*move \\S+\npong 0\npong 1\npong 2\n"))) << out;
   EXPECT_EQ(CountOccurrences(out, "pong "), 4) << out;
+}
+
+// A ping's number comes back as the GUI sent it, however long; carriage
+// returns at the end of a line are line noise, however many.
+TEST(ProtocolBlackBox, PingNumbersAndTrailingCarriageReturnsAsSent) {
+  BlackBoxDir dir;
+  TolvarRun run = dir.Run(
+      "xboard\nprotover 2\nping 99999999999\nping -0042\nping abc\n\r\r\nnew\nforce\n"
+      "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\r\r\nping 7\r\r\r\nsavepos\nquit\n",
+      {}, kGui);
+  const std::string out = AfterHandshake(run.output);
+  EXPECT_NE(out.find("pong 99999999999\npong -0042\npong 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pong 7\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w  -\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("tellusererror"), std::string::npos) << out;
 }
 
 // The GUI reads the thinking line's score from the engine's side: a queen up

@@ -77,7 +77,7 @@ constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
 
 TEST_F(EditFixture, UndoAndRemoveReplayTheRecord) {
-  EXPECT_EQ(Exec("undo"), "");  // nothing played yet
+  EXPECT_EQ(Exec("undo"), "no move to take back.\n");  // nothing played yet
   Play({"e4", "e5"});
   EXPECT_EQ(Exec("undo"), "NOTICE: 40 moves to next time control\n");
   EXPECT_EQ(Fen(), kAfterE4);

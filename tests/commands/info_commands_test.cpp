@@ -315,7 +315,7 @@ TEST_F(InfoCommandTest, ANumberChoosesTheFirstLogOnlyBeforeItIsOpened) {
   log_number = saved;
 }
 
-TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
+TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffRemovesTheLog) {
   FILE* saved_log = log_file;
   FILE* saved_history = history_file;
   char saved_log_name[kFileNameSize];
@@ -350,7 +350,8 @@ TEST_F(InfoCommandTest, LogOnKeepsTheGameAndLogOffKeepsTheFile) {
   EXPECT_EQ(ReadFile(dir_ / "game.001"), "       e4\n       e5\n      Nf3\n");
   EXPECT_EQ(RunLine("log off"), "");
   EXPECT_EQ(log_file, nullptr);
-  EXPECT_TRUE(fs::exists(dir_ / "log.001"));
+  EXPECT_FALSE(fs::exists(dir_ / "log.001"));
+  EXPECT_TRUE(fs::exists(dir_ / "game.001"));
 
   std::fclose(history_file);
   log_file = saved_log;

@@ -92,8 +92,8 @@ TEST_F(ProtocolFixture, PingIsAnsweredAtOnceOnlyWhilePonderingAndNoneIsLost) {
   EXPECT_EQ(Exec("ping 0").out, "");
   EXPECT_EQ(Exec("ping 7").out, "");
   ASSERT_EQ(pending_ping_count, 2);
-  EXPECT_EQ(pending_pings[0], 0);
-  EXPECT_EQ(pending_pings[1], 7);
+  EXPECT_STREQ(pending_pings[0], "0");
+  EXPECT_STREQ(pending_pings[1], "7");
   shared->pondering = 1;
   EXPECT_EQ(Exec("ping 8").out, "pong 8\n");
   EXPECT_EQ(pending_ping_count, 2);
@@ -101,8 +101,24 @@ TEST_F(ProtocolFixture, PingIsAnsweredAtOnceOnlyWhilePonderingAndNoneIsLost) {
   for (int i = 2; i < kMaxPendingPings; i++) EXPECT_EQ(Exec("ping " + std::to_string(10 + i)).out, "");
   EXPECT_EQ(Exec("ping 99").out, "pong 0\n");
   ASSERT_EQ(pending_ping_count, kMaxPendingPings);
-  EXPECT_EQ(pending_pings[0], 7);
-  EXPECT_EQ(pending_pings[kMaxPendingPings - 1], 99);
+  EXPECT_STREQ(pending_pings[0], "7");
+  EXPECT_STREQ(pending_pings[kMaxPendingPings - 1], "99");
+}
+
+// The number is kept as sent, beyond any machine word too; a word that does
+// not begin with one is the ping 0, as a missing number is.
+TEST_F(ProtocolFixture, PingKeepsTheNumberAsSent) {
+  const struct {
+    const char* line;
+    const char* kept;
+  } cases[] = {{"ping 99999999999", "99999999999"}, {"ping -0042", "-0042"}, {"ping 12x", "12"},
+               {"ping abc", "0"},                   {"ping", "0"}};
+  for (const auto& c : cases) {
+    pending_ping_count = 0;
+    Exec(c.line);
+    ASSERT_EQ(pending_ping_count, 1) << c.line;
+    EXPECT_STREQ(pending_pings[0], c.kept) << c.line;
+  }
 }
 
 TEST_F(ProtocolFixture, GoClaimsTheSideToMoveAndLeavesForceMode) {
@@ -167,14 +183,20 @@ TEST_F(ProtocolFixture, ConsoleAndGuiAnswersOfTheIgnoredWords) {
   EXPECT_EQ(Exec("mn").out, "usage:  mn <number>\n");
 }
 
-TEST_F(ProtocolFixture, VariantNeverStartsThinkingAndNocastleDropsTheRights) {
+TEST_F(ProtocolFixture, VariantStartsThinkingAndNocastleDropsTheRights) {
+  shared->move_number = 12;
   Answer a = Exec("variant nocastle");
-  EXPECT_EQ(a.result, CommandDone);
+  EXPECT_EQ(a.result, StartThinking);
   EXPECT_EQ(a.out.rfind("command=[variant nocastle]\n", 0), 0u);
+  EXPECT_EQ(shared->move_number, 12);
   EXPECT_EQ(RootRecord()->ply_status[0].castle[0], 0);
   EXPECT_EQ(RootRecord()->ply_status[0].castle[1], 0);
   EXPECT_EQ(RootRecord()->pos.board[4], kKing);
   initial_position[0] = '\0';
+  // Not in a position the GUI does not have, as "go" is not.
+  position_refused = 1;
+  EXPECT_EQ(Exec("variant normal").result, CommandDone);
+  position_refused = 0;
 }
 
 TEST_F(ProtocolFixture, NewDuringASearchOnlyMarksTheGame) {

@@ -215,7 +215,7 @@ TEST_F(PonderTest, PonderHitBecomesTheEnginesSearchChargedFromTheHit) {
   // The ping came after the hit: the engine is on move, so it waits for the move.
   EXPECT_EQ(CountOccurrences(printed, "pong"), 0);
   ASSERT_EQ(pending_ping_count, 1);
-  EXPECT_EQ(pending_pings[0], 6);
+  EXPECT_STREQ(pending_pings[0], "6");
   pending_ping_count = 0;
   EXPECT_EQ(shared->opponent_clock, 8000);
   // The engine's reply carried the next move number during the search.

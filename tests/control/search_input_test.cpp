@@ -293,7 +293,7 @@ TEST_F(SearchInputTest, PingWhilePonderingIsAnsweredAtOnceAndWhileThinkingAfterT
   Feed("ping 4\n");
   EXPECT_EQ(Poll(), "");
   ASSERT_EQ(pending_ping_count, 1);  // the game loop answers it after the move
-  EXPECT_EQ(pending_pings[0], 4);
+  EXPECT_STREQ(pending_pings[0], "4");
   EXPECT_EQ(shared->stop_now, 0);
 }
 
