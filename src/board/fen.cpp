@@ -152,12 +152,12 @@ bool EnPassantOnItsRank(const int8_t board[64], int square) {
 // target and the pawn's start square empty) and a pawn of the side to move
 // stands beside that pawn. Then ep_square means exactly what ApplyMove makes
 // it mean, and the capture generators never see a target without a victim.
-bool EnPassantUsable(const int8_t board[64], int square, int side) {
-  const int forward = side == kWhite ? 8 : -8;
-  if (Rank(square) != (side == kWhite ? 5 : 2)) return false;
+bool EnPassantUsable(const int8_t board[64], int square, int wtm) {
+  const int forward = wtm == kWhite ? 8 : -8;
+  if (Rank(square) != (wtm == kWhite ? 5 : 2)) return false;
   const int victim = square - forward;
   const int start = square + forward;
-  const int8_t own_pawn = side == kWhite ? kPawn : -kPawn;
+  const int8_t own_pawn = wtm == kWhite ? kPawn : -kPawn;
   if (board[victim] != -own_pawn || board[square] != 0 || board[start] != 0) return false;
   return (File(victim) > 0 && board[victim - 1] == own_pawn) ||
          (File(victim) < 7 && board[victim + 1] == own_pawn);
