@@ -74,7 +74,7 @@ int StaticEval(SearchRecord* record, int wtm, int alpha, int beta, int ply) {
   const PositionRecord& pos = record->pos;
   const int white_units = pos.piece_count[kWhite][0], black_units = pos.piece_count[kBlack][0];
 
-  // Per-call flags and the counter.
+  // Flags the stages below read, set afresh for this position.
   record->endgame = white_units <= 14 || black_units <= 14;
   for (int side = kBlack; side <= kWhite; side++) {
     const int units = pos.piece_count[side][0];
@@ -83,7 +83,8 @@ int StaticEval(SearchRecord* record, int wtm, int alpha, int beta, int ply) {
   }
   record->evaluations++;
 
-  // Material, and which side can still win.
+  // Which side can still win decides the lazy cut-offs, the pawnless
+  // ending and the draw clamp below.
   int score = ScoreMaterial(record, wtm);
   const int win_chance = WinChanceFlags(record, wtm);
 
@@ -108,7 +109,7 @@ int StaticEval(SearchRecord* record, int wtm, int alpha, int beta, int ply) {
     score += ScoreDevelopment(record, ply);
   record->tropism[kBlack] = record->tropism[kWhite] = 0;
 
-  // The piece stages, then the opposite-bishop scaling.
+  // Opposite bishops scale the whole score, so they come after the last stage.
   score = ScorePieces(record, wtm, alpha, beta, ply, win_chance, score);
   score = ScaleOppositeBishops(pos, score);
 
