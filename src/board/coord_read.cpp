@@ -24,7 +24,7 @@ int ReadPromotion(const char* work) {
 
 }  // namespace
 
-Move ParseCoordinateMove(SearchRecord* record, char* text, int ply, int side, int silent, int use_ponder_list) {
+Move ParseCoordinateMove(SearchRecord* record, char* text, int ply, int wtm, int silent, int use_ponder_list) {
   if (text[0] == '\0') return 0;
   record->ply_status[kScratchPly] = record->ply_status[ply];
   char work[kWorkSize];
@@ -39,13 +39,13 @@ Move ParseCoordinateMove(SearchRecord* record, char* text, int ply, int side, in
   const int promotion = ReadPromotion(work);
 
   Move candidates[kMoveCandidateRoom];
-  const int count = CollectMoveCandidates(record, side, use_ponder_list, candidates);
+  const int count = CollectMoveCandidates(record, wtm, use_ponder_list, candidates);
   int remaining = 0;
   Move found = 0;
   for (int i = 0; i < count; i++) {
     const Move move = candidates[i];
     if (move == 0 || Promote(move) != promotion || From(move) != from || To(move) != to) continue;
-    if (!use_ponder_list && !PassesLegalityTests(record, move, side, false)) continue;
+    if (!use_ponder_list && !PassesLegalityTests(record, move, wtm, false)) continue;
     remaining++;
     found = move;
   }

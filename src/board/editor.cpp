@@ -27,7 +27,7 @@ int ReadSquare(char file, char rank) {
 
 void PlaceMan(SearchRecord* root, const char* token, int square, int type, int colour) {
   if (square < 0) {
-    std::printf("unrecognized square %s\n", token);
+    PrintConsole("unrecognized square %s\n", token);
     return;
   }
   const int sign = colour == kWhite ? 1 : -1;
@@ -111,7 +111,7 @@ bool EditToken(SearchRecord* root, const char* token, int& colour) {
   } else if (length == 2) {
     PlaceMan(root, token, ReadSquare(token[0], token[1]), kPawn, colour);
   } else {
-    std::printf("unrecognized piece %s\n", token);
+    PrintConsole("unrecognized piece %s\n", token);
   }
   return true;
 }
@@ -123,8 +123,8 @@ void EditCommand() {
   int colour = kWhite;
   for (;;) {
     if ((input_source == nullptr || input_source == stdin) && !xboard_mode) {
-      std::printf("edit(%s): ", colour == kWhite ? "white" : "black");
-      std::fflush(stdout);
+      PrintConsole("edit(%s): ", colour == kWhite ? "white" : "black");
+      FlushConsole();
     }
     // At the end of input (or of the command file it came from) the board
     // edited so far is finished like any other, so the record never keeps a
@@ -133,7 +133,7 @@ void EditCommand() {
     token_count = SplitTokens(command_line, token_args, " \t;");
     if (xboard_mode) PrintMasked(DISPLAY_GENERAL, "edit.command:%s\n", token_args[0]);
     const bool go_on = EditToken(root, token_args[0], colour);
-    std::fflush(stdout);
+    FlushConsole();
     if (!go_on) break;
   }
   FinishEditing(root);

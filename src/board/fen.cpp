@@ -57,25 +57,25 @@ bool ReadPlacement(const char* text, int8_t board[64]) {
   for (const char* p = text; *p != '\0'; p++) {
     const char c = *p;
     if (rank_start < 0) {
-      std::printf("more than 8 ranks in piece placement\n");
+      PrintConsole("more than 8 ranks in piece placement\n");
       return false;
     }
     bool is_man = false;
     const int8_t code = PlacementCode(c, &is_man);
     if (c >= '0' && c <= '9' && p != text && p[-1] >= '0' && p[-1] <= '9') {
-      std::printf("two digits in a row in piece placement\n");
+      PrintConsole("two digits in a row in piece placement\n");
       return false;
     }
     if (is_man) {
       if (++count > 8) {
-        std::printf("more than 8 squares on one rank\n");
+        PrintConsole("more than 8 squares on one rank\n");
         return false;
       }
       board[square++] = code;
     } else if (c >= '1' && c <= '8') {
       count += c - '0';
       if (count > 8) {
-        std::printf("more than 8 squares on one rank\n");
+        PrintConsole("more than 8 squares on one rank\n");
         return false;
       }
       square += c - '0';
@@ -84,7 +84,7 @@ bool ReadPlacement(const char* text, int8_t board[64]) {
       square = rank_start;
       count = 0;
     } else {
-      std::printf("unknown character in piece placement\n");
+      PrintConsole("unknown character in piece placement\n");
       return false;
     }
   }
@@ -104,7 +104,7 @@ bool ReadCastling(const char* text, int8_t castle[2]) {
       case 'q': castle[kBlack] |= 2; break;
       default:
         if (text[0] != '-') {
-          std::printf("castling status is bad.\n");
+          PrintConsole("castling status is bad.\n");
           ok = false;
         }
     }
@@ -122,7 +122,7 @@ bool CastlingMatchesBoard(const int8_t board[64], int8_t castle[2]) {
     if (!(castle[right.side] & right.bit)) continue;
     const int8_t sign = right.side == kWhite ? 1 : -1;
     if (board[right.king_square] != sign * kKing || board[right.rook_square] != sign * kRook) {
-      std::printf("ERROR-- castling status does not match board position\n");
+      PrintConsole("ERROR-- castling status does not match board position\n");
       ok = false;
     }
   }
@@ -134,7 +134,7 @@ bool CastlingMatchesBoard(const int8_t board[64], int8_t castle[2]) {
 int ReadEnPassantSquare(const char* text) {
   if (text[0] == '\0' || text[0] == '-') return 0;
   if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') {
-    std::printf("enpassant status is bad.\n");
+    PrintConsole("enpassant status is bad.\n");
     return -1;
   }
   return (text[0] - 'a') + 8 * (text[1] - '1');
@@ -152,12 +152,12 @@ bool EnPassantOnItsRank(const int8_t board[64], int square) {
 // target and the pawn's start square empty) and a pawn of the side to move
 // stands beside that pawn. Then ep_square means exactly what ApplyMove makes
 // it mean, and the capture generators never see a target without a victim.
-bool EnPassantUsable(const int8_t board[64], int square, int side) {
-  const int forward = side == kWhite ? 8 : -8;
-  if (Rank(square) != (side == kWhite ? 5 : 2)) return false;
+bool EnPassantUsable(const int8_t board[64], int square, int wtm) {
+  const int forward = wtm == kWhite ? 8 : -8;
+  if (Rank(square) != (wtm == kWhite ? 5 : 2)) return false;
   const int victim = square - forward;
   const int start = square + forward;
-  const int8_t own_pawn = side == kWhite ? kPawn : -kPawn;
+  const int8_t own_pawn = wtm == kWhite ? kPawn : -kPawn;
   if (board[victim] != -own_pawn || board[square] != 0 || board[start] != 0) return false;
   return (File(victim) > 0 && board[victim - 1] == own_pawn) ||
          (File(victim) < 7 && board[victim + 1] == own_pawn);
@@ -190,7 +190,7 @@ bool ReadCounters(int field_count, const char* const* fields) {
     const char* text = Field(field_count, fields, kFirstCounter + i);
     if (!IsCounterField(text)) break;
     if (!IsFenCounter(text)) {
-      std::printf("%s", kBadCounter[i]);
+      PrintConsole("%s", kBadCounter[i]);
       ok = false;
     }
   }
@@ -228,7 +228,7 @@ bool ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
   if (side_text == 'w') {
     side = kWhite;
   } else if (side_text != 'b') {
-    std::printf("side to move is bad\n");
+    PrintConsole("side to move is bad\n");
     error = true;
   }
 
@@ -248,7 +248,7 @@ bool ParseFenPosition(SearchRecord* record, int field_count, const char* const* 
   record->ply_status[0] = PlyStatus{0, {castle[kBlack], castle[kWhite]}, 0};
 
   if (ep_square != 0 && !EnPassantOnItsRank(board, ep_square)) {
-    std::printf("enpassant status is bad (must be on 3rd/6th rank only.\n");
+    PrintConsole("enpassant status is bad (must be on 3rd/6th rank only.\n");
     error = true;
     ep_square = 0;
   }

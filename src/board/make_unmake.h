@@ -280,7 +280,8 @@ struct ApplyKind {
       }
     }
 
-    // The man taken.
+    // The taken man leaves from taken_on (behind `to` en passant); a rook
+    // taken on its home square also ends that castling right.
     if constexpr (Capture) {
       const int captured = Captured(move);
       const Bitboard taken_bit = Bit(taken_on);
@@ -316,7 +317,6 @@ struct RetractKind {
     pos.pawn_hash_key = record->saved_pawn_hash_key[ply];
     record->repetition_count[Side]--;
 
-    // Move the man back.
     const int from = From(move);
     const int to = To(move);
     const Bitboard from_bit = Bit(from);
@@ -370,7 +370,8 @@ struct RetractKind {
       }
     }
 
-    // Put the taken man back.
+    // The taken man comes back last, so a man taken on `to` lands on the
+    // square the mover has just emptied.
     if constexpr (Capture) {
       const int captured = Captured(move);
       const Bitboard taken_bit = Bit(taken_on);

@@ -25,25 +25,25 @@ int PieceLetterType(char c) {
   return found ? static_cast<int>(found - kPieceLetters) / 2 : -1;
 }
 
-int CollectMoveCandidates(SearchRecord* record, int side, int use_ponder_list, Move* list) {
+int CollectMoveCandidates(SearchRecord* record, int wtm, int use_ponder_list, Move* list) {
   if (use_ponder_list) {
     const int count = std::clamp<int>(ponder_legal_count, 0, kMoveCandidateRoom);
     std::copy(ponder_legal_moves, ponder_legal_moves + count, list);
     return count;
   }
-  Move* end = GenerateCaptureMoves(record, kScratchPly, side, list);
-  end = GenerateQuietMoves(record, kScratchPly, side, end);
+  Move* end = GenerateCaptureMoves(record, kScratchPly, wtm, list);
+  end = GenerateQuietMoves(record, kScratchPly, wtm, end);
   return static_cast<int>(end - list);
 }
 
-bool PassesLegalityTests(SearchRecord* record, Move move, int side, bool must_check) {
-  ApplyMove(record, kScratchPly, move, side);
-  bool keep = !IsSquareAttackedBy(record, record->pos.king_square[side], 1 - side);
+bool PassesLegalityTests(SearchRecord* record, Move move, int wtm, bool must_check) {
+  ApplyMove(record, kScratchPly, move, wtm);
+  bool keep = !IsSquareAttackedBy(record, record->pos.king_square[wtm], 1 - wtm);
   if (keep && must_check) {
-    const int king = record->pos.king_square[1 - side];
-    keep = king != kNoSquare && IsSquareAttackedBy(record, king, side);
+    const int king = record->pos.king_square[1 - wtm];
+    keep = king != kNoSquare && IsSquareAttackedBy(record, king, wtm);
   }
-  RetractMove(record, kScratchPly, move, side);
+  RetractMove(record, kScratchPly, move, wtm);
   return keep;
 }
 

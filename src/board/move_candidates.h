@@ -31,14 +31,14 @@ constexpr const char* kPieceLetters = "  PpNnBbRrQqKk";
 // (the terminating zero included).
 int PieceLetterType(char c);
 
-// Fills `list` with the candidate moves of side `side` at scratch ply 65: the
+// Fills `list` with the candidate moves of side `wtm` at scratch ply 65: the
 // ponder list, or the captures then the quiet moves. Returns the count.
-int CollectMoveCandidates(SearchRecord* record, int side, int use_ponder_list, Move* list);
+int CollectMoveCandidates(SearchRecord* record, int wtm, int use_ponder_list, Move* list);
 
 // Plays the move at scratch ply 65 and keeps it when the mover's king is safe
 // and, when `must_check` is set, the opponent's king is attacked.
-bool PassesLegalityTests(SearchRecord* record, Move move, int side, bool must_check);
+bool PassesLegalityTests(SearchRecord* record, Move move, int wtm, bool must_check);
 
-// 1 when `move` is a legal move of `side` in the position at `ply`, else 0.
+// 1 when `move` is a legal move of `wtm` in the position at `ply`, else 0.
 // Tries the moves on the scratch ply 65 and leaves the record as it was.
-int VerifyMoveLegal(SearchRecord* record, int ply, int side, Move move);
+int VerifyMoveLegal(SearchRecord* record, int ply, int wtm, Move move);

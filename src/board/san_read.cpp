@@ -46,22 +46,22 @@ void RemoveFirst(char* text, int& length) {
 MovePattern EmptyPattern() { return MovePattern{0, -1, -1, -1, -1, 0, 0, 0}; }
 
 // Reads the castling words; false when `work` is none of them.
-bool ReadCastlingWord(const char* work, int side, MovePattern& pattern) {
+bool ReadCastlingWord(const char* work, int wtm, MovePattern& pattern) {
   const bool king_side = IsOneOf(work, kKingSideWords, 6);
   const bool queen_side = IsOneOf(work, kQueenSideWords, 6);
   if (!king_side && !queen_side) return false;
   pattern.piece = kKing;
   pattern.from_file = 4;
   pattern.to_file = king_side ? 6 : 2;
-  pattern.from_rank = pattern.to_rank = side ? 0 : 7;
+  pattern.from_rank = pattern.to_rank = wtm ? 0 : 7;
   return true;
 }
 
 // Takes the text apart from both ends: check mark, promotion, destination,
 // piece letter, capture mark, then what is left names the source.
-MovePattern ReadPattern(char* work, int side) {
+MovePattern ReadPattern(char* work, int wtm) {
   MovePattern pattern = EmptyPattern();
-  if (ReadCastlingWord(work, side, pattern)) return pattern;
+  if (ReadCastlingWord(work, wtm, pattern)) return pattern;
 
   if (work[0] == 'b' && work[1] == 'b') work[0] = 'B';
   if (char* plus = std::strchr(work, '+')) {
@@ -144,7 +144,7 @@ void ReportUnrecognizable(const char* text) {
 
 }  // namespace
 
-Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silent, int use_ponder_list) {
+Move ParseSanMove(SearchRecord* record, char* text, int ply, int wtm, int silent, int use_ponder_list) {
   // Annotation marks go; a word that was nothing else still gets an answer.
   if ((text[0] == '!' || text[0] == '?') && !silent) {
     ReportUnrecognizable(text);
@@ -154,23 +154,23 @@ Move ParseSanMove(SearchRecord* record, char* text, int ply, int side, int silen
   CutAtFirst(text, '?');
   if (text[0] == '\0') return 0;
   if (IsFileLetter(text[0]) && IsRankDigit(text[1]) && IsFileLetter(text[2]) && IsRankDigit(text[3]))
-    return ParseCoordinateMove(record, text, ply, side, silent, use_ponder_list);
+    return ParseCoordinateMove(record, text, ply, wtm, silent, use_ponder_list);
 
   record->ply_status[kScratchPly] = record->ply_status[ply];
   char work[kWorkSize];
   std::strncpy(work, text, kWorkSize - 1);
   work[kWorkSize - 1] = '\0';
   CutAtFirst(work, '#');
-  const MovePattern pattern = ReadPattern(work, side);
+  const MovePattern pattern = ReadPattern(work, wtm);
 
   Move candidates[kMoveCandidateRoom];
-  const int count = CollectMoveCandidates(record, side, use_ponder_list, candidates);
+  const int count = CollectMoveCandidates(record, wtm, use_ponder_list, candidates);
   int remaining = 0;
   Move found = 0;
   for (int i = 0; i < count; i++) {
     const Move move = candidates[i];
     if (!FitsPattern(move, pattern)) continue;
-    if (!use_ponder_list && !PassesLegalityTests(record, move, side, pattern.gives_check != 0)) continue;
+    if (!use_ponder_list && !PassesLegalityTests(record, move, wtm, pattern.gives_check != 0)) continue;
     remaining++;
     found = move;
   }

@@ -51,13 +51,13 @@ void FormatLongForm(char* out, Move move) {
 }
 
 // True when the reader takes `candidate` as a move; san_text then holds it.
-bool TryCandidate(SearchRecord* record, int ply, int side, const char* candidate) {
+bool TryCandidate(SearchRecord* record, int ply, int wtm, const char* candidate) {
   SetText(candidate);
-  return ParseSanMove(record, san_text, ply, side, 1, 0) != 0;
+  return ParseSanMove(record, san_text, ply, wtm, 1, 0) != 0;
 }
 
 // Shortest of the short forms that names the move alone; false when none does.
-bool WriteShortForm(SearchRecord* record, int ply, int side, Move move) {
+bool WriteShortForm(SearchRecord* record, int ply, int wtm, Move move) {
   char destination[8];
   FormatDestination(destination, move);
   const char* capture = Captured(move) ? "x" : "";
@@ -67,37 +67,37 @@ bool WriteShortForm(SearchRecord* record, int ply, int side, Move move) {
   if (Piece(move) == kPawn) {
     if (Captured(move)) {
       std::snprintf(candidate, sizeof candidate, "%cx%s", from_file, destination);
-      return TryCandidate(record, ply, side, candidate);
+      return TryCandidate(record, ply, wtm, candidate);
     }
-    if (TryCandidate(record, ply, side, destination)) return true;
+    if (TryCandidate(record, ply, wtm, destination)) return true;
     std::snprintf(candidate, sizeof candidate, "%c%s", from_file, destination);
-    return TryCandidate(record, ply, side, candidate);
+    return TryCandidate(record, ply, wtm, candidate);
   }
   const char letter = kOutputLetters[Piece(move)];
   std::snprintf(candidate, sizeof candidate, "%c%s%s", letter, capture, destination);
-  if (TryCandidate(record, ply, side, candidate)) return true;
+  if (TryCandidate(record, ply, wtm, candidate)) return true;
   std::snprintf(candidate, sizeof candidate, "%c%c%s%s", letter, from_file, capture, destination);
-  if (TryCandidate(record, ply, side, candidate)) return true;
+  if (TryCandidate(record, ply, wtm, candidate)) return true;
   std::snprintf(candidate, sizeof candidate, "%c%c%s%s", letter, from_rank, capture, destination);
-  return TryCandidate(record, ply, side, candidate);
+  return TryCandidate(record, ply, wtm, candidate);
 }
 
 // "+" when the move gives check, "#" when the opponent then has no legal reply.
-void AppendCheckMark(SearchRecord* record, int ply, int side, Move move) {
+void AppendCheckMark(SearchRecord* record, int ply, int wtm, Move move) {
   record->ply_status[kScratchPly] = record->ply_status[ply];
-  ApplyMove(record, kScratchPly, move, side);
-  const int king = record->pos.king_square[1 - side];
-  if (king != kNoSquare && IsSquareAttackedBy(record, king, side)) {
+  ApplyMove(record, kScratchPly, move, wtm);
+  const int king = record->pos.king_square[1 - wtm];
+  if (king != kNoSquare && IsSquareAttackedBy(record, king, wtm)) {
     Move* replies = record->move_list + kSanScratchStart;
-    const Move* end = GenerateEvasionMoves(record, kScratchPly + 1, 1 - side, replies);
+    const Move* end = GenerateEvasionMoves(record, kScratchPly + 1, 1 - wtm, replies);
     AppendText(end == replies ? "#" : "+");
   }
-  RetractMove(record, kScratchPly, move, side);
+  RetractMove(record, kScratchPly, move, wtm);
 }
 
 }  // namespace
 
-const char* MoveToSan(SearchRecord* record, int ply, int side, Move move) {
+const char* MoveToSan(SearchRecord* record, int ply, int wtm, Move move) {
   if (move == 0) {
     SetText("null");
     return san_text;
@@ -110,8 +110,8 @@ const char* MoveToSan(SearchRecord* record, int ply, int side, Move move) {
     char long_form[kSanTextSize];
     FormatLongForm(long_form, move);
     SetText(long_form);
-    if (long_output < 1 && !WriteShortForm(record, ply, side, move)) SetText(long_form);
+    if (long_output < 1 && !WriteShortForm(record, ply, wtm, move)) SetText(long_form);
   }
-  AppendCheckMark(record, ply, side, move);
+  AppendCheckMark(record, ply, wtm, move);
   return san_text;
 }

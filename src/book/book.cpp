@@ -194,9 +194,9 @@ int NonBookSearch(SearchRecord* record, int wtm, int considered) {
 
 }  // namespace
 
-int BookLineRepeats(const SearchRecord* record, int ply, int side) {
+int BookLineRepeats(const SearchRecord* record, int ply, int wtm) {
   if (record->ply_status[ply].fifty_count > 99) return 1;
-  return CountRepetitions(record, side, kRepetitionCapacity, 1);
+  return CountRepetitions(record, wtm, kRepetitionCapacity, 1);
 }
 
 int ChooseBookMove(SearchRecord* record, int wtm, int root_ready) {

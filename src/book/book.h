@@ -6,12 +6,12 @@
 
 struct SearchRecord;
 
-// Returns 1 when a book move was chosen for `side` in the root position; the
+// Returns 1 when a book move was chosen for `wtm` in the root position; the
 // move is then the first move of the record's pv[1] (an expected reply its
 // second). `root_ready` is 1 when the caller has built the root list.
-int ChooseBookMove(SearchRecord* record, int side, int root_ready);
+int ChooseBookMove(SearchRecord* record, int wtm, int root_ready);
 
 // 1 when the position at `ply` is a draw by the fifty-move rule or repeats
-// one of the game's positions with `side` to move (the side to move there).
-int BookLineRepeats(const SearchRecord* record, int ply, int side);
+// one of the game's positions with `wtm` to move (the side to move there).
+int BookLineRepeats(const SearchRecord* record, int ply, int wtm);
 

@@ -44,7 +44,7 @@ void RemoveRuns() {
 FILE* CreateRun(std::vector<FILE*>* files) {
   FILE* run = OpenScratchFile();
   if (run == nullptr) {
-    std::printf("ERROR.  unable to open sort output file\n");
+    PrintConsole("ERROR.  unable to open sort output file\n");
     return nullptr;
   }
   files->push_back(run);
@@ -224,9 +224,9 @@ void Finish(BookWriter* writer, const Combined& entry, const MergeRules& rules) 
 
 void MergeProgress(int64_t merged) {
   if (merged % kProgressDot != 0) return;
-  std::printf(".");
-  if (merged % kProgressLine == 0) std::printf(" (%dk)\n", static_cast<int>(merged / 1000));
-  std::fflush(stdout);
+  PrintConsole(".");
+  if (merged % kProgressLine == 0) PrintConsole(" (%dk)\n", static_cast<int>(merged / 1000));
+  FlushConsole();
 }
 
 bool WriteBook(BookWriter* writer, const MergeRules& rules) {
@@ -296,7 +296,7 @@ bool BeginBookCreation() {
   // Stop before anything is read when no run file can be made.
   FILE* probe = OpenScratchFile();
   if (probe == nullptr) {
-    std::printf("ERROR.  unable to open sort output file\n");
+    PrintConsole("ERROR.  unable to open sort output file\n");
     AbandonBookCreation();
     return false;
   }
@@ -338,8 +338,8 @@ bool BookTargetWritable(const char* target) {
   char temp_path[kTargetPathSize];
   FILE* probe = CreateBookBeside(target, file, temp_path);
   if (probe == nullptr) {
-    std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
-    std::fflush(stdout);
+    PrintConsole("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
+    FlushConsole();
     return false;
   }
   std::fclose(probe);
@@ -360,12 +360,12 @@ FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay
   if (ReduceRuns()) {
     writer.file = CreateBookBeside(target, file, temp_path);
     if (writer.file == nullptr) {
-      std::printf("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
+      PrintConsole("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
     } else if (!WriteBook(&writer, MergeRules{store_percentages, minplay, win_lose_percent})) {
       std::fclose(writer.file);
       std::remove(temp_path);
     } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, file)) {
-      std::printf("ERROR.  unable to replace %s\n", target);
+      PrintConsole("ERROR.  unable to replace %s\n", target);
       std::fclose(writer.file);
       std::remove(temp_path);
     } else {

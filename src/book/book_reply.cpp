@@ -15,16 +15,16 @@ Move reply_moves[kMaxGeneratedMoves];
 
 }  // namespace
 
-Move MostPlayedBookReply(SearchRecord* record, int side) {
+Move MostPlayedBookReply(SearchRecord* record, int wtm) {
   if (book_file == nullptr) return 0;
   if (LoadBookCluster(book_file, record->pos.hash_key) == 0) return 0;
-  Move* end = GenerateCaptureMoves(record, kReplyPly, side, reply_moves);
-  end = GenerateQuietMoves(record, kReplyPly, side, end);
+  Move* end = GenerateCaptureMoves(record, kReplyPly, wtm, reply_moves);
+  end = GenerateQuietMoves(record, kReplyPly, wtm, end);
   // A count of 0 still beats no record at all.
   int64_t best_count = -1;
   Move best = 0;
   for (const Move* move = reply_moves; move < end; move++) {
-    const int found = FindBookRecord(ComputeBookKey(record, kReplyPly, *move, side));
+    const int found = FindBookRecord(ComputeBookKey(record, kReplyPly, *move, wtm));
     if (found < 0) continue;
     const int64_t count = BookCountOf(book_buffer[found].status);
     if (count > best_count) {

@@ -8,7 +8,7 @@
 
 struct SearchRecord;
 
-// The most played reply of `side` at ply 2 of `record`, or 0 when book.bin is
+// The most played reply of `wtm` at ply 2 of `record`, or 0 when book.bin is
 // closed or holds none. The position is as before on return; book_buffer
 // holds the position's cluster.
-Move MostPlayedBookReply(SearchRecord* record, int side);
+Move MostPlayedBookReply(SearchRecord* record, int wtm);

@@ -17,14 +17,14 @@
 
 namespace {
 
-inline int FromMover(int score, int side_to_move) { return side_to_move ? score : -score; }
+inline int FromMover(int score, int wtm) { return wtm ? score : -score; }
 
 // The piece stages, with the lazy cut-offs only while both sides can win.
-int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int ply, int win_chance, int score) {
+int ScorePieces(SearchRecord* record, int wtm, int alpha, int beta, int ply, int win_chance, int score) {
   const bool lazy = win_chance == (kWhiteCanWin | kBlackCanWin);
   if (lazy) {
     const int margin = LazyEvalMargin(record);
-    const int v = FromMover(score, side_to_move);
+    const int v = FromMover(score, wtm);
     if (v - margin >= beta || v + margin <= alpha) return score;
   }
   score += ScoreUndevelopedPieces(record);
@@ -36,7 +36,7 @@ int ScorePieces(SearchRecord* record, int side_to_move, int alpha, int beta, int
   if (lazy) {
     const int margin = MobilityLazyMargin(record);
     if (margin == kSkipMobility) return score;
-    const int v = FromMover(score, side_to_move);
+    const int v = FromMover(score, wtm);
     if (v - margin >= beta || v + margin <= alpha) return score;
   }
   return score + ScoreMobility(record);
@@ -70,11 +70,11 @@ int ScaleOppositeBishops(const PositionRecord& pos, int score) {
   return score;
 }
 
-int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int ply) {
+int StaticEval(SearchRecord* record, int wtm, int alpha, int beta, int ply) {
   const PositionRecord& pos = record->pos;
   const int white_units = pos.piece_count[kWhite][0], black_units = pos.piece_count[kBlack][0];
 
-  // Per-call flags and the counter.
+  // Flags the stages below read, set afresh for this position.
   record->endgame = white_units <= 14 || black_units <= 14;
   for (int side = kBlack; side <= kWhite; side++) {
     const int units = pos.piece_count[side][0];
@@ -83,14 +83,15 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
   }
   record->evaluations++;
 
-  // Material, and which side can still win.
-  int score = ScoreMaterial(record, side_to_move);
-  const int win_chance = WinChanceFlags(record, side_to_move);
+  // Which side can still win decides the lazy cut-offs, the pawnless
+  // ending and the draw clamp below.
+  int score = ScoreMaterial(record, wtm);
+  const int win_chance = WinChanceFlags(record, wtm);
 
   // Without pawns and with more than a minor piece the ending scores alone.
   record->pawn_set_both = pos.bitboards[kWhite][kPawn] | pos.bitboards[kBlack][kPawn];
   if (record->pawn_set_both == 0 && (white_units > 3 || black_units > 3))
-    return FromMover(ScorePawnlessEnding(record, win_chance, score), side_to_move);
+    return FromMover(ScorePawnlessEnding(record, win_chance, score), wtm);
 
   // Pawn structure and the phase term of protected pawns.
   score += ScorePawnStructure(record);
@@ -100,7 +101,7 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
   const PawnHashEntry& entry = record->pawn_entry;
   if (entry.passed_files[kBlack] || entry.passed_files[kWhite] || entry.outside_flags) {
     score += ScorePassedPawns(record);
-    if (PawnRaceApplies(record)) score += ScorePawnRace(record, side_to_move);
+    if (PawnRaceApplies(record)) score += ScorePawnRace(record, wtm);
   }
 
   // Development for sides that held castling rights at the root.
@@ -108,8 +109,8 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
     score += ScoreDevelopment(record, ply);
   record->tropism[kBlack] = record->tropism[kWhite] = 0;
 
-  // The piece stages, then the opposite-bishop scaling.
-  score = ScorePieces(record, side_to_move, alpha, beta, ply, win_chance, score);
+  // Opposite bishops scale the whole score, so they come after the last stage.
+  score = ScorePieces(record, wtm, alpha, beta, ply, win_chance, score);
   score = ScaleOppositeBishops(pos, score);
 
   // A side that cannot win gets at most the draw score.
@@ -124,5 +125,5 @@ int StaticEval(SearchRecord* record, int side_to_move, int alpha, int beta, int 
   else if (fifty > 80) score = ((101 - fifty) * score) / 20 + draw;
 
   // The skill blend, and the score from the side to move's view.
-  return FromMover(BlendSkill(score), side_to_move);
+  return FromMover(BlendSkill(score), wtm);
 }

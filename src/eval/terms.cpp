@@ -1,8 +1,8 @@
 #include "eval/terms.h"
 
-
-#include <cstdio>
 #include <initializer_list>
+
+#include "base/output.h"
 
 namespace {
 
@@ -282,25 +282,25 @@ void PrintTermValues(const int32_t* values, int32_t size) {
   if (size == 0) return;
   if (size < 0) {
     for (int rank = 7; rank >= 0; rank--) {
-      std::printf("    ");
-      for (int file = 0; file < 8; file++) std::printf("%3d ", values[rank * 8 + file]);
-      std::printf(" | %d\n", rank + 1);
+      PrintConsole("    ");
+      for (int file = 0; file < 8; file++) PrintConsole("%3d ", values[rank * 8 + file]);
+      PrintConsole(" | %d\n", rank + 1);
     }
-    std::printf("    ---------------------------------\n");
-    std::printf("      a   b   c   d   e   f   g   h\n");
+    PrintConsole("    ---------------------------------\n");
+    PrintConsole("      a   b   c   d   e   f   g   h\n");
     return;
   }
   int per_line = size % 10 == 0 ? 10 : size % 8 == 0 ? 8 : 16;
   if (size % 16 == 0 && per_line == 8) per_line = 16;
-  std::printf("    ");
+  PrintConsole("    ");
   for (int i = 0; i < size; i++) {
-    std::printf("%3d ", values[i]);
+    PrintConsole("%3d ", values[i]);
     if ((i + 1) % per_line == 0) {
-      std::printf("\n");
-      if (i + 1 < size) std::printf("    ");
+      PrintConsole("\n");
+      if (i + 1 < size) PrintConsole("    ");
     }
   }
-  if (size % per_line != 0) std::printf("\n");
+  if (size % per_line != 0) PrintConsole("\n");
 }
 
 void ComputeKingSafetyTable() {

@@ -53,7 +53,8 @@ Material SideMaterial(const PositionRecord& pos, int side) {
           pos.bitboards[side][kPawn], pos.bitboards[side][kBishop]};
 }
 
-// One side's checks (steps 4 and 5): true when the side cannot win.
+// The ending-by-ending tests of one side, after the general ones of
+// WinChanceFlags: true when the side cannot win.
 // `s` is the side, `o` its opponent; a rank comparison "ahead" is toward
 // the side's promotion rank.
 bool CannotWin(const PositionRecord& pos, int s, int wtm, const Material& me, const Material& him) {
@@ -110,7 +111,8 @@ bool CannotWin(const PositionRecord& pos, int s, int wtm, const Material& me, co
     }
   }
 
-  // Rook and pawn against rook.
+  // Rook and pawn against rook is held while the defending king stands in
+  // front of the pawn, or while the pawn's own king is not beside or ahead of it.
   if (me.pawns == 1 && me.units == 5 && him.pawns == 0 && him.units == 5) {
     const int p = LowestBit(me.pawn_set);
     if (Abs(File(his_king) - File(p)) <= 1 && up * Rank(his_king) > up * Rank(p)) return true;

@@ -48,15 +48,15 @@ void PrintClaim(const Claim& claim, bool after_my_move, bool with_result, HeldRe
 
 // A mate on the board ends the game, whatever the fifty-move count says, so
 // a mating move is never claimed as a draw by that rule.
-bool SideToMoveIsMated(SearchRecord* record, int ply, int side) {
-  if (!IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1)) return false;
+bool SideToMoveIsMated(SearchRecord* record, int ply, int wtm) {
+  if (!IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) return false;
   Move list[kMaxGeneratedMoves];
-  Move* end = GenerateCaptureMoves(record, ply, side, list);
-  end = GenerateQuietMoves(record, ply, side, end);
+  Move* end = GenerateCaptureMoves(record, ply, wtm, list);
+  end = GenerateQuietMoves(record, ply, wtm, end);
   for (Move* move = list; move < end; move++) {
-    ApplyMove(record, ply, *move, side);
-    const bool legal = !IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1);
-    RetractMove(record, ply, *move, side);
+    ApplyMove(record, ply, *move, wtm);
+    const bool legal = !IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
+    RetractMove(record, ply, *move, wtm);
     if (legal) return false;
   }
   return true;
@@ -64,11 +64,11 @@ bool SideToMoveIsMated(SearchRecord* record, int ply, int side) {
 
 }  // namespace
 
-int DrawByRuleStatus(const SearchRecord* record, int ply, int side) {
+int DrawByRuleStatus(const SearchRecord* record, int ply, int wtm) {
   if (record->ply_status[ply].fifty_count > 99) return 2;
   // Two earlier occurrences make the third; a later occurrence is still a
   // repetition that can be claimed.
-  return CountRepetitions(record, side, kRepetitionCapacity, 2) >= 2 ? 1 : 0;
+  return CountRepetitions(record, wtm, kRepetitionCapacity, 2) >= 2 ? 1 : 0;
 }
 
 int MaterialDrawStatus(const SearchRecord* record, int value) {
@@ -98,20 +98,20 @@ int IsDeadPosition(const SearchRecord* record) {
   return (bishops & dark_squares) == 0 || (bishops & ~dark_squares) == 0;
 }
 
-int GameEndStatus(int side) {
+int GameEndStatus(int wtm) {
   SearchRecord* record = RootRecord();
   record->ply_status[1] = record->ply_status[0];
   Move list[kMaxGeneratedMoves];
-  Move* end = GenerateCaptureMoves(record, 1, side, list);
-  end = GenerateQuietMoves(record, 1, side, end);
+  Move* end = GenerateCaptureMoves(record, 1, wtm, list);
+  end = GenerateQuietMoves(record, 1, wtm, end);
   bool any_legal = false;
   for (Move* move = list; move < end; move++) {
-    ApplyMove(record, 1, *move, side);
-    if (!IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1)) any_legal = true;
-    RetractMove(record, 1, *move, side);
+    ApplyMove(record, 1, *move, wtm);
+    if (!IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1)) any_legal = true;
+    RetractMove(record, 1, *move, wtm);
   }
   if (any_legal) return 0;
-  return IsSquareAttackedBy(record, record->pos.king_square[side], side ^ 1) ? 2 : 1;
+  return IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1) ? 2 : 1;
 }
 
 void ReportDrawClaim(SearchRecord* record, int ply, bool after_my_move, int* engine_value, HeldResults* held) {

@@ -7,9 +7,9 @@
 struct SearchRecord;
 
 // 2 when the fifty-move count of ply_status[ply] has reached 100 plies; else
-// 1 when the position (with `side` to move) stands for at least the third
+// 1 when the position (with `wtm` to move) stands for at least the third
 // time; else 0.
-int DrawByRuleStatus(const SearchRecord* record, int ply, int side);
+int DrawByRuleStatus(const SearchRecord* record, int ply, int wtm);
 
 // With no pawn on the board and `value` equal to draw_score[wtm]: 2 when
 // neither side has mating material by the program's rule (each side at most
@@ -23,9 +23,9 @@ int MaterialDrawStatus(const SearchRecord* record, int value);
 // for such positions.
 int IsDeadPosition(const SearchRecord* record);
 
-// For `side` to move in the game position of the root record: 0 a legal move
+// For `wtm` to move in the game position of the root record: 0 a legal move
 // exists, 1 stalemate, 2 checkmate. The record is left as it was.
-int GameEndStatus(int side);
+int GameEndStatus(int wtm);
 
 // The result lines of claims that a graphical interface scores against its
 // own board: those made on the engine's turn wait for its move line.

@@ -96,8 +96,8 @@ bool MoveGameFilesToPrivateFolder() {
   if (std::strcmp(logpath, ".") != 0) return false;
   char folder[kPathSize];
   if (!CreatePrivateTempDirectory(folder, sizeof folder)) return false;
-  std::printf("the working directory cannot be written: log and game files go to %s\n", folder);
-  std::fflush(stdout);
+  PrintConsole("the working directory cannot be written: log and game files go to %s\n", folder);
+  FlushConsole();
   std::strcpy(logpath, folder);
   return true;
 }
@@ -112,7 +112,7 @@ void OpenGameFiles() {
     OpenGameFilesNumbered(number);
   }
   if (history_file == nullptr) {
-    std::printf("ERROR, unable to open game history file, exiting\n");
+    PrintConsole("ERROR, unable to open game history file, exiting\n");
     ShutdownAndExit(1);
   }
 }
@@ -167,9 +167,9 @@ bool OpenNextGameFiles() {
     std::fclose(log_file);
     std::remove(log_filename);
   }
-  std::printf("ERROR, unable to open game history file %s, still using %s\n", history_filename,
+  PrintConsole("ERROR, unable to open game history file %s, still using %s\n", history_filename,
               old_pair.history != nullptr ? old_pair.history_name : "none");
-  std::fflush(stdout);
+  FlushConsole();
   UsePair(old_pair);
   return false;
 }
@@ -212,11 +212,11 @@ void ResetForNewGame(int mode) {
   // Book learning from the finished game, once it has left the book.
   if ((learning & kBookLearningBit) != 0 && shared->moves_since_book != 0)
     LearnBook(shared->engine_side ? last_move_value : -last_move_value, 0, 0, kLearnGameEnd);
-  if (ics_mode) std::printf("*whisper Hello from Tolvar v%s !\n", version);
+  if (ics_mode) PrintConsole("*whisper Hello from Tolvar v%s !\n", version);
   if (xboard_mode)
-    std::printf("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version,
+    PrintConsole("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version,
                 shared->max_threads > 0 ? static_cast<int>(shared->max_threads) : 1);
-  std::fflush(stdout);
+  FlushConsole();
 
   game_over = 0;
   book_learn_count = 0;

@@ -28,8 +28,8 @@ bool OpenNextGameFiles();
 // failed. A failed game-record write is said once per file.
 void CloseGameFiles();
 
-// Record number of the ply the side `side` plays at move `move_number`.
-inline int GameRecordIndex(int move_number, int side) { return 2 * (move_number - 1) + (1 - side); }
+// Record number of the ply the side `wtm` plays at move `move_number`.
+inline int GameRecordIndex(int move_number, int wtm) { return 2 * (move_number - 1) + (1 - wtm); }
 
 // Writes record `index` ("%9s\n" of `text`, cut to nine characters).
 void WriteGameRecord(int index, const char* text);

@@ -78,8 +78,8 @@ void Speak(const char* word) {
 
 void SoundAlarm() {
   if (alarm_char == 0) return;
-  std::fputc(alarm_char, stdout);
-  std::fflush(stdout);
+  PrintConsole("%c", alarm_char);
+  FlushConsole();
 }
 
 void ConsiderResignOrDrawOffer(SearchRecord* record, int value) {

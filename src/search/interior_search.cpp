@@ -83,7 +83,8 @@ int SearchMadeMove(SearchRecord* record, int alpha, int beta, int wtm, int depth
   }
   if (extension != 0) extension = ScaleExtension(extension, ply, one_reply);
 
-  // Late-move reduction.
+  // Only an unextended move of the last phase, after the hash move, the good
+  // captures and the killers, may be reduced.
   if (extension == 0 && phase == PHASE_REMAINING) {
     ++record->reductions_tried;
     if (MayReduceMove(record, wtm, depth, in_check, move)) {
@@ -240,7 +241,8 @@ int SearchInteriorNode(SearchRecord* record, int alpha, int beta, int wtm, int d
   // Move selection starts with the hash move.
   record->next_status[ply].phase = PHASE_HASH_MOVE;
 
-  // Internal iterative deepening on the principal variation.
+  // A principal-variation node without a hash move first searches two plies
+  // shallower to find one.
   const bool root_window = (ply & 1) ? (alpha == shared->root_lower && beta == shared->root_upper)
                                      : (alpha == -shared->root_upper && beta == -shared->root_lower);
   if (SearchPartOn(kPartIterativeDeepening) && record->hash_move[ply] == 0 && do_null && depth >= PliesToDepth(3) &&

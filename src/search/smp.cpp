@@ -413,11 +413,10 @@ SearchRecord* AcquireSplitBlock(SearchRecord* parent, int t) {
     }
   }
 
-  // The high-water mark of blocks in use.
+  // The most blocks ever in use at once, for the search statistics.
   const int used = CountBlocksInUse();
   if (used > shared->max_blocks_used) shared->max_blocks_used = used;
 
-  // Fill it from the parent.
   FillBlock(block, parent);
   profile.copy_cycles += CycleCount() - start;
   ++profile.blocks;
