@@ -61,10 +61,10 @@ int XboardCommand(SearchRecord*) {
   shared->display_flags = shared->display_flags & 0xf40;
   xboard_mode = 1;
   ansi = 0;
-  std::printf("\n");
-  std::printf("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version, Cpus());
-  std::printf("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, Cpus());
-  std::fflush(stdout);
+  PrintConsole("\n");
+  PrintConsole("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version, Cpus());
+  PrintConsole("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, Cpus());
+  FlushConsole();
   return CommandDone;
 }
 
@@ -162,15 +162,15 @@ int HintCommand(SearchRecord*) {
 }
 
 int BkCommand(SearchRecord*) {
-  std::printf("\t%s\n\n", ponder_text);
-  std::fflush(stdout);
+  PrintConsole("\t%s\n\n", ponder_text);
+  FlushConsole();
   return xboard_mode ? CommandDone : NotACommand;
 }
 
 int StatusCommand(SearchRecord*) {
   if (!xboard_mode) return NotACommand;
-  std::printf("stat01: 0 0 0 0 0\n");
-  std::fflush(stdout);
+  PrintConsole("stat01: 0 0 0 0 0\n");
+  FlushConsole();
   return CommandDone;
 }
 
@@ -243,8 +243,8 @@ int ResultCommand(SearchRecord*) {
 }
 
 int VariantCommand(SearchRecord* root) {
-  std::printf("command=[%s]\n", command_line);
-  std::fflush(stdout);
+  PrintConsole("command=[%s]\n", command_line);
+  FlushConsole();
   // The advertised variants are played as a new game from their start; the
   // interface says "go" when the engine is to move.
   if (token_count >= 2 && std::strcmp(token_args[1], "nocastle") == 0) {
@@ -258,7 +258,7 @@ int IgnoredInGuiCommand(SearchRecord*) { return xboard_mode ? CommandDone : NotA
 
 int MoveNumberCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  mn <number>\n");
+    PrintConsole("usage:  mn <number>\n");
     return CommandDone;
   }
   shared->move_number = std::atoi(token_args[1]);

@@ -1,6 +1,5 @@
 #include "commands/tablebase_line.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
+#include "base/output.h"
 #include "board/san_write.h"
 #include "commands/egtb_state.h"
 #include "egtb/probe.h"
@@ -73,11 +73,11 @@ void PrintWrappedLine(const char* text, int width) {
   while (rest.size() > static_cast<size_t>(width > 0 ? width : 0)) {
     const size_t blank = rest.size() > kWrapSearchFirst ? rest.find(' ', kWrapSearchFirst) : std::string::npos;
     if (blank == std::string::npos || blank > kWrapSearchLast) break;
-    std::printf("%s\n", rest.substr(0, blank).c_str());
+    PrintConsole("%s\n", rest.substr(0, blank).c_str());
     rest.erase(0, blank + 1);
   }
-  std::printf("%s\n", rest.c_str());
-  std::fflush(stdout);
+  PrintConsole("%s\n", rest.c_str());
+  FlushConsole();
 }
 
 void ShowTablebaseLine(const SearchRecord* record, int wtm) {
