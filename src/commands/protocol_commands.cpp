@@ -40,10 +40,10 @@ void ClaimSideToMove() {
   std::memcpy(pgn_black, swap, kTagSize);
 }
 
-// Makes `side` the side to move, recording a pass for the other.
-int MakeSideToMove(int side) {
+// Makes `wtm` the side to move, recording a pass for the other.
+int MakeSideToMove(int wtm) {
   ForgetPrediction();
-  if (game_wtm != side) RecordPassMove();
+  if (game_wtm != wtm) RecordPassMove();
   force_mode = 0;
   return CommandDone;
 }
