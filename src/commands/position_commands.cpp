@@ -21,8 +21,8 @@
 namespace {
 
 void ReportFenSaved() {
-  std::printf("FEN save complete.\n");
-  std::fflush(stdout);
+  PrintConsole("FEN save complete.\n");
+  FlushConsole();
 }
 
 // Sets up the FEN words from `first` on as the game's position and start
@@ -100,7 +100,7 @@ int SaveposCommand(SearchRecord* root) {
   ReplacedFile replacement;
   FILE* file = BeginReplacement(&replacement, token_args[1]);
   if (file == nullptr) {
-    std::printf("unable to open %s for write.\n", token_args[1]);
+    PrintConsole("unable to open %s for write.\n", token_args[1]);
     return CommandDone;
   }
   FormatFenPosition(record, file);
@@ -110,7 +110,7 @@ int SaveposCommand(SearchRecord* root) {
 
 int PgnCommand(SearchRecord*) {
   if (token_count < 3) {
-    std::printf("usage:  pgn <tag> <value>\n");
+    PrintConsole("usage:  pgn <tag> <value>\n");
     return CommandDone;
   }
   const char* tag = token_args[1];
@@ -127,25 +127,25 @@ int PgnCommand(SearchRecord*) {
 int TagsCommand(SearchRecord*) {
   std::time_t now = std::time(nullptr);
   std::tm local = *std::localtime(&now);
-  std::printf("[Event \"%s\"]\n", pgn_event);
-  std::printf("[Site \"%s\"]\n", pgn_site);
-  std::printf("[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  std::printf("[Round \"%s\"]\n", pgn_round);
-  std::printf("[White \"%s\"]\n", pgn_white);
-  std::printf("[WhiteElo \"%s\"]\n", pgn_white_elo);
-  std::printf("[Black \"%s\"]\n", pgn_black);
-  std::printf("[BlackElo \"%s\"]\n", pgn_black_elo);
-  std::printf("[Result \"%s\"]\n", pgn_result);
+  PrintConsole("[Event \"%s\"]\n", pgn_event);
+  PrintConsole("[Site \"%s\"]\n", pgn_site);
+  PrintConsole("[Date \"%4d.%02d.%02d\"]\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  PrintConsole("[Round \"%s\"]\n", pgn_round);
+  PrintConsole("[White \"%s\"]\n", pgn_white);
+  PrintConsole("[WhiteElo \"%s\"]\n", pgn_white_elo);
+  PrintConsole("[Black \"%s\"]\n", pgn_black);
+  PrintConsole("[BlackElo \"%s\"]\n", pgn_black_elo);
+  PrintConsole("[Result \"%s\"]\n", pgn_result);
   return CommandDone;
 }
 
 int WildCommand(SearchRecord* root) {
   if (token_count < 2) {
-    std::printf("usage:  wild <value>\n");
+    PrintConsole("usage:  wild <value>\n");
     return CommandDone;
   }
   if (std::atoi(token_args[1]) != 7) {
-    std::printf("sorry, only wild7 implemented at present\n");
+    PrintConsole("sorry, only wild7 implemented at present\n");
     return CommandDone;
   }
   std::strcpy(command_line, "setboard 4k/5ppp/////PPP/3K/ w");

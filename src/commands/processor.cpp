@@ -1,6 +1,5 @@
 #include "commands/processor.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,7 +197,7 @@ int RunShellLine(const char* line) {
   return CommandDone;
 #endif
   if (xboard_mode) return CommandDone;
-  std::fflush(stdout);
+  FlushConsole();
   int status = std::system(line);
   (void)status;  // the shell's own output says how it went
   return CommandDone;

@@ -40,10 +40,10 @@ void ClaimSideToMove() {
   std::memcpy(pgn_black, swap, kTagSize);
 }
 
-// Makes `side` the side to move, recording a pass for the other.
-int MakeSideToMove(int side) {
+// Makes `wtm` the side to move, recording a pass for the other.
+int MakeSideToMove(int wtm) {
   ForgetPrediction();
-  if (game_wtm != side) RecordPassMove();
+  if (game_wtm != wtm) RecordPassMove();
   force_mode = 0;
   return CommandDone;
 }
@@ -74,10 +74,10 @@ int XboardCommand(SearchRecord*) {
   shared->display_flags = shared->display_flags & 0xf40;
   xboard_mode = 1;
   ansi = 0;
-  std::printf("\n");
-  std::printf("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version, Cpus());
-  std::printf("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, Cpus());
-  std::fflush(stdout);
+  PrintConsole("\n");
+  PrintConsole("tellicsnoalias set 1 Tolvar v%s (%d cpus)\n", version, Cpus());
+  PrintConsole("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, Cpus());
+  FlushConsole();
   return CommandDone;
 }
 
@@ -177,15 +177,15 @@ int HintCommand(SearchRecord*) {
 int BkCommand(SearchRecord*) {
   // The interface shows the lines up to the empty one as the book window;
   // an empty text would leave it empty.
-  std::printf("\t%s\n\n", ponder_text[0] != '\0' ? ponder_text : "no book move");
-  std::fflush(stdout);
+  PrintConsole("\t%s\n\n", ponder_text[0] != '\0' ? ponder_text : "no book move");
+  FlushConsole();
   return xboard_mode ? CommandDone : NotACommand;
 }
 
 int StatusCommand(SearchRecord*) {
   if (!xboard_mode) return NotACommand;
-  std::printf("stat01: 0 0 0 0 0\n");
-  std::fflush(stdout);
+  PrintConsole("stat01: 0 0 0 0 0\n");
+  FlushConsole();
   return CommandDone;
 }
 
@@ -258,8 +258,8 @@ int ResultCommand(SearchRecord*) {
 }
 
 int VariantCommand(SearchRecord* root) {
-  std::printf("command=[%s]\n", command_line);
-  std::fflush(stdout);
+  PrintConsole("command=[%s]\n", command_line);
+  FlushConsole();
   // The advertised variants are played from their start, at the move number
   // the game has; the engine's turn follows, as after "go".
   if (token_count >= 2 && std::strcmp(token_args[1], "nocastle") == 0) {
@@ -276,7 +276,7 @@ int IgnoredInGuiCommand(SearchRecord*) { return xboard_mode ? CommandDone : NotA
 
 int MoveNumberCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  mn <number>\n");
+    PrintConsole("usage:  mn <number>\n");
     return CommandDone;
   }
   shared->move_number = std::atoi(token_args[1]);

@@ -24,8 +24,8 @@
 namespace {
 
 void PromptSide() {
-  std::printf("read.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
-  std::fflush(stdout);
+  PrintConsole("read.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
+  FlushConsole();
 }
 
 // Plays one move read from the text: echo (file only), game record, board.
@@ -33,8 +33,8 @@ void PlayReadMove(SearchRecord* root, Move move, bool from_file) {
   char san[kSanTextSize];
   CopyBounded(san, sizeof san, MoveToSan(root, 0, game_wtm, move));
   if (from_file) {
-    std::printf("%s ", san);
-    if (shared->move_number % 8 == 0 && game_wtm == 0) std::printf("\n");
+    PrintConsole("%s ", san);
+    if (shared->move_number % 8 == 0 && game_wtm == 0) PrintConsole("\n");
   }
   WriteGameRecord(GameRecordIndex(shared->move_number, game_wtm), san);
   PlayGameMove(root, move, game_wtm);
@@ -47,7 +47,7 @@ void NoticeMovesToControl() {
   if (shared->second_control_moves != 0)
     while (moves < 1) moves += shared->second_control_moves;
   shared->moves_to_control = moves;
-  std::printf("NOTICE: %d moves to next time control\n", moves);
+  PrintConsole("NOTICE: %d moves to next time control\n", moves);
 }
 
 // A game with its tags, as "savegame" writes it, ends with its result; one
@@ -74,11 +74,11 @@ int ReadCommand(SearchRecord* root) {
 
   FILE* source = stdin;
   if (token_count < 2) {
-    std::printf("type \"exit\" to terminate.\n");
+    PrintConsole("type \"exit\" to terminate.\n");
   } else {
     source = std::fopen(token_args[1], "r");
     if (source == nullptr) {
-      std::printf("file %s does not exist.\n", token_args[1]);
+      PrintConsole("file %s does not exist.\n", token_args[1]);
       return CommandDone;
     }
     if (GameFileCutShort(token_args[1])) {
@@ -119,10 +119,10 @@ int ReadCommand(SearchRecord* root) {
   NoticeMovesToControl();
   shared->root_side = 1 - game_wtm;
   if (from_file) {
-    std::printf("\n");
+    PrintConsole("\n");
     std::fclose(source);
   }
-  std::fflush(stdout);
+  FlushConsole();
   return CommandDone;
 }
 
@@ -135,13 +135,13 @@ int SavegameCommand(SearchRecord*) {
   if (token_count >= 2) {
     stream = BeginReplacement(&replacement, token_args[1]);
     if (stream == nullptr) {
-      std::printf("unable to open %s for write.\n", token_args[1]);
+      PrintConsole("unable to open %s for write.\n", token_args[1]);
       return CommandDone;
     }
   }
   WritePgnGame(stream);
   if (stream != stdout && !FinishReplacement(&replacement, token_args[1])) return CommandDone;
-  std::printf("PGN save complete.\n");
-  std::fflush(stdout);
+  PrintConsole("PGN save complete.\n");
+  FlushConsole();
   return CommandDone;
 }

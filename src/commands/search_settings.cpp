@@ -43,8 +43,8 @@ constexpr int64_t kBucketBytes = sizeof(TransBucket);
 
 // Lines that go straight to the console, neither masked nor logged.
 void Console(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
+  PrintConsole("%s", text);
+  FlushConsole();
 }
 
 inline bool HasArgument() { return token_count > 1; }
@@ -74,9 +74,9 @@ bool FitsInMemory(uint64_t bytes) {
   const uint64_t memory = PhysicalMemoryBytes();
   if (memory == 0 || bytes <= memory) return true;
   constexpr uint64_t kMegabyte = 1048576;
-  std::printf("ERROR.  a table of %lluM bytes is more than the %lluM bytes of this machine's memory.\n",
-              static_cast<unsigned long long>(bytes / kMegabyte), static_cast<unsigned long long>(memory / kMegabyte));
-  std::fflush(stdout);
+  PrintConsole("ERROR.  a table of %lluM bytes is more than the %lluM bytes of this machine's memory.\n",
+               static_cast<unsigned long long>(bytes / kMegabyte), static_cast<unsigned long long>(memory / kMegabyte));
+  FlushConsole();
   return false;
 }
 

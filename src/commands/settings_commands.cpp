@@ -85,10 +85,10 @@ void SavePersonality(const char* name) {
   ReplacedFile replacement;
   FILE* file = BeginReplacement(&replacement, file_name.c_str());
   if (file == nullptr) {
-    std::printf("ERROR.  Unable to open personality file %s for writing\n", name);
+    PrintConsole("ERROR.  Unable to open personality file %s for writing\n", name);
     return;
   }
-  std::printf("saving personality to file \"%s\"\n", file_name.c_str());
+  PrintConsole("saving personality to file \"%s\"\n", file_name.c_str());
   WritePersonality(file);
   FinishReplacement(&replacement, file_name.c_str());
 }
@@ -134,15 +134,15 @@ void ListTerms() {
     const EvalTerm& term = eval_terms[row];
     if (term.name == nullptr) continue;
     if (term.values == nullptr) {
-      std::printf("------------%s\n", term.name);
+      PrintConsole("------------%s\n", term.name);
     } else if (term.size == 0) {
-      std::printf("%3d  %s %7d\n", row, term.name, term.values[0]);
+      PrintConsole("%3d  %s %7d\n", row, term.name, term.values[0]);
     } else {
-      std::printf("%3d  %s\n", row, term.name);
+      PrintConsole("%3d  %s\n", row, term.name);
       PrintTermValues(term.values, term.size);
     }
   }
-  std::printf("\n");
+  PrintConsole("\n");
 }
 
 void SaveTerms(const char* name) {
@@ -150,10 +150,10 @@ void SaveTerms(const char* name) {
   ReplacedFile replacement;
   FILE* file = BeginReplacement(&replacement, file_name.c_str());
   if (file == nullptr) {
-    std::printf("ERROR.  Unable to open %s for writing\n", name);
+    PrintConsole("ERROR.  Unable to open %s for writing\n", name);
     return;
   }
-  std::printf("saving to file \"%s\"\n", file_name.c_str());
+  PrintConsole("saving to file \"%s\"\n", file_name.c_str());
   for (int row = 0; row < kEvalTermRows; row++) {
     if (!RowHasValues(row)) continue;
     WriteTermLine(file, row);
@@ -169,7 +169,7 @@ void ChangeTerm(int row) {
   const int given = token_count - 2;
   const int needed = TermValueCount(row);
   if (given == 0) {
-    std::printf("usage:  evaluation <n> <value(s)>\n");
+    PrintConsole("usage:  evaluation <n> <value(s)>\n");
     return;
   }
   std::vector<int32_t> values(static_cast<size_t>(given));
@@ -178,14 +178,14 @@ void ChangeTerm(int row) {
     // while every sum the evaluation makes of the terms stays in 32 bits.
     const long value = std::strtol(token_args[i + 2], nullptr, 10);
     if (value < -kMaxTermValue || value > kMaxTermValue) {
-      std::printf("ERROR, evaluation values must be between %d and %d.\n", -kMaxTermValue, kMaxTermValue);
+      PrintConsole("ERROR, evaluation values must be between %d and %d.\n", -kMaxTermValue, kMaxTermValue);
       return;
     }
     values[static_cast<size_t>(i)] = static_cast<int32_t>(value);
   }
   if (term.size == 0) {
     if (given >= 2) {
-      std::printf("this eval term requires exactly 1 value.\n");
+      PrintConsole("this eval term requires exactly 1 value.\n");
       return;
     }
     if (!loading_personality)
@@ -194,17 +194,17 @@ void ChangeTerm(int row) {
     return;
   }
   if (given != needed) {
-    std::printf("this eval term (%s [%d]) requires exactly %d values.\n", term.name, row, needed);
+    PrintConsole("this eval term (%s [%d]) requires exactly %d values.\n", term.name, row, needed);
     return;
   }
   if (!loading_personality) {
-    std::printf("%2d  %s\n", row, term.name);
-    std::printf("old:\n");
+    PrintConsole("%2d  %s\n", row, term.name);
+    PrintConsole("old:\n");
     PrintTermValues(term.values, term.size);
   }
   SetTermValues(row, values.data(), given);
   if (!loading_personality) {
-    std::printf("new:\n");
+    PrintConsole("new:\n");
     PrintTermValues(term.values, term.size);
   }
 }
@@ -236,7 +236,7 @@ int PersonalityCommand(SearchRecord* root) {
   const bool load = std::strcmp(token_args[1], "load") == 0;
   if (!save && !load) return CommandDone;
   if (token_count < 3) {
-    std::printf("usage:  personality load|save <filename>\n");
+    PrintConsole("usage:  personality load|save <filename>\n");
     return CommandDone;
   }
   char name[kTokenSize];
@@ -276,17 +276,17 @@ int EvaluationCommand(SearchRecord*) {
 
 int SkillCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  skill <1-100>\n");
+    PrintConsole("usage:  skill <1-100>\n");
     return CommandDone;
   }
   if (Busy()) return CommandBusy;
   if (skill != 100) {
-    std::printf("ERROR:  skill can only be changed one time in a game\n");
+    PrintConsole("ERROR:  skill can only be changed one time in a game\n");
     return CommandDone;
   }
   int level = std::atoi(token_args[1]);
   if (level < 1 || level > 100) {
-    std::printf("ERROR: skill range is 1-100 only\n");
+    PrintConsole("ERROR: skill range is 1-100 only\n");
     level = 100;
   }
   skill = level;
@@ -298,11 +298,11 @@ int SkillCommand(SearchRecord*) {
 
 int DrawscoreCommand(SearchRecord*) {
   if (token_count > 2) {
-    std::printf("usage:  drawscore <n>\n");
+    PrintConsole("usage:  drawscore <n>\n");
     return CommandDone;
   }
   if (token_count == 2) drawscore = std::atoi(token_args[1]);
-  std::printf("draw score set to %7.2f pawns.\n", drawscore / 100.0);
+  PrintConsole("draw score set to %7.2f pawns.\n", drawscore / 100.0);
   return CommandDone;
 }
 
@@ -314,7 +314,7 @@ int PathCommand(SearchRecord*) {
   // A cut path would name another directory.
   if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
-    std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");
+    PrintConsole("usage:  bookpath|perspath|logpath|tbpath <path>\n");
     return CommandDone;
   }
   bool is_perspath = false;

@@ -1,6 +1,5 @@
 #include "commands/tablebase_line.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
+#include "base/output.h"
 #include "board/san_write.h"
 #include "commands/egtb_state.h"
 #include "egtb/probe.h"
@@ -26,34 +26,34 @@ constexpr size_t kWrapSearchLast = 79;
 
 bool MayCastle(const PlyStatus& status) { return status.castle[0] > 0 || status.castle[1] > 0; }
 
-// The best-valued legal move of `side` at ply 1 of the scratch record; 0
-// when no legal move has a value. `only` tells whether no other reached it,
-// `legal` how many legal moves there are.
-Move BestTableMove(SearchRecord* scratch, int side, bool* only, int* legal) {
+// The best-valued legal move of the side to move `wtm` at ply 1 of the
+// scratch record; 0 when no legal move has a value. `only` tells whether no
+// other reached it, `legal` how many legal moves there are.
+Move BestTableMove(SearchRecord* scratch, int wtm, bool* only, int* legal) {
   Move moves[kMostMoves];
-  Move* end = GenerateCaptureMoves(scratch, 1, side, moves);
-  end = GenerateQuietMoves(scratch, 1, side, end);
+  Move* end = GenerateCaptureMoves(scratch, 1, wtm, moves);
+  end = GenerateQuietMoves(scratch, 1, wtm, end);
   int32_t best = kBelowEveryValue;
   Move best_move = 0;
   *legal = 0;
   *only = false;
   for (Move* move = moves; move < end; ++move) {
-    ApplyMove(scratch, 1, *move, side);
-    if (IsSquareAttackedBy(scratch, scratch->pos.king_square[side], side ^ 1) != 0) {
-      RetractMove(scratch, 1, *move, side);
+    ApplyMove(scratch, 1, *move, wtm);
+    if (IsSquareAttackedBy(scratch, scratch->pos.king_square[wtm], wtm ^ 1) != 0) {
+      RetractMove(scratch, 1, *move, wtm);
       continue;
     }
     ++*legal;
     int32_t value = 0;
     bool known = true;
     if (scratch->pos.TotalAllPieces == 2) {
-      value = shared->draw_score[side];
+      value = shared->draw_score[wtm];
     } else {
       int32_t reply = 0;
-      known = ProbeEndgameTables(scratch, 2, side ^ 1, &reply) != 0;
+      known = ProbeEndgameTables(scratch, 2, wtm ^ 1, &reply) != 0;
       value = -reply;
     }
-    RetractMove(scratch, 1, *move, side);
+    RetractMove(scratch, 1, *move, wtm);
     if (!known) continue;
     if (value > best) {
       best = value;
@@ -73,11 +73,11 @@ void PrintWrappedLine(const char* text, int width) {
   while (rest.size() > static_cast<size_t>(width > 0 ? width : 0)) {
     const size_t blank = rest.size() > kWrapSearchFirst ? rest.find(' ', kWrapSearchFirst) : std::string::npos;
     if (blank == std::string::npos || blank > kWrapSearchLast) break;
-    std::printf("%s\n", rest.substr(0, blank).c_str());
+    PrintConsole("%s\n", rest.substr(0, blank).c_str());
     rest.erase(0, blank + 1);
   }
-  std::printf("%s\n", rest.c_str());
-  std::fflush(stdout);
+  PrintConsole("%s\n", rest.c_str());
+  FlushConsole();
 }
 
 void ShowTablebaseLine(const SearchRecord* record, int wtm) {

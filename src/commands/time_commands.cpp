@@ -4,7 +4,6 @@
 // how the time allocator spends the clock ("surplus", "timebook",
 // "operator", "usage"), and whether a time forfeit is announced ("flag").
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -180,7 +179,7 @@ int LevelCommand(SearchRecord* root) {
   if (token_count < 4 || !ReadBoundedInt(token_args[1], 0, kMaxControlMoves, &moves) ||
       !ReadMinutesOrMinutesSeconds(token_args[2], &control_time) ||
       !ReadSecondsWithFraction(token_args[3], &increment)) {
-    std::printf("usage:  level <nmoves> <stime> <inc>\n");
+    PrintConsole("usage:  level <nmoves> <stime> <inc>\n");
     return CommandDone;
   }
   SharedRecord* s = shared;
@@ -210,7 +209,7 @@ int TimeCommand(SearchRecord*) {
   if (xboard_mode || ics_mode) {
     int clock = 0;
     if (!ReadClockWord(token_args[1], &clock)) {
-      std::printf("usage:  time <time(unit=.01 secs)>\n");
+      PrintConsole("usage:  time <time(unit=.01 secs)>\n");
       return CommandDone;
     }
     shared->engine_clock = clock;
@@ -219,7 +218,7 @@ int TimeCommand(SearchRecord*) {
   }
   if (shared->thinking || shared->pondering) return CommandBusy;
   if (!ConsoleTimeWordsAreValid()) {
-    std::printf("usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n");
+    PrintConsole("usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n");
     return CommandDone;
   }
   return ConsoleTimeControl();
@@ -228,7 +227,7 @@ int TimeCommand(SearchRecord*) {
 int OtimeCommand(SearchRecord*) {
   int clock = 0;
   if (token_count < 2 || !ReadClockWord(token_args[1], &clock)) {
-    std::printf("usage:  otime <time(unit=.01 secs))>\n");
+    PrintConsole("usage:  otime <time(unit=.01 secs))>\n");
     return CommandDone;
   }
   shared->opponent_clock = clock;
@@ -246,7 +245,7 @@ int TimeleftCommand(SearchRecord*) {
   int black = 0;
   if (token_count < 3 || !ReadBoundedInt(token_args[1], -kMaxClockSeconds, kMaxClockSeconds, &white) ||
       !ReadBoundedInt(token_args[2], -kMaxClockSeconds, kMaxClockSeconds, &black)) {
-    std::printf("usage:  timeleft <wtime> <btime>\n");
+    PrintConsole("usage:  timeleft <wtime> <btime>\n");
     return CommandDone;
   }
   white *= 100;
@@ -262,7 +261,7 @@ int ClockCommand(SearchRecord*) {
   const int engine_minutes = token_count >= 2 ? ParseColonTime(token_args[1], kMaxClockMinutes) : 0;
   const int opponent_minutes = token_count >= 3 ? ParseColonTime(token_args[2], kMaxClockMinutes) : 0;
   if (engine_minutes < 0 || opponent_minutes < 0) {
-    std::printf("usage:  clock [<tolvar minutes> [<opponent minutes>]]\n");
+    PrintConsole("usage:  clock [<tolvar minutes> [<opponent minutes>]]\n");
     return CommandDone;
   }
   if (token_count >= 2) shared->engine_clock = engine_minutes * 6000;
@@ -283,7 +282,7 @@ int SettcCommand(SearchRecord*) {
   const int opponent_minutes = token_count >= 4 ? ParseColonTime(token_args[3], kMaxClockMinutes) : -1;
   if (token_count < 4 || !ReadBoundedInt(token_args[1], INT32_MIN, kMaxControlMoves, &moves) ||
       engine_minutes < 0 || opponent_minutes < 0) {
-    std::printf("usage:  settc <moves> <ctime> <otime>\n");
+    PrintConsole("usage:  settc <moves> <ctime> <otime>\n");
     return CommandDone;
   }
   shared->moves_to_control = moves > 0 ? moves : kSuddenDeathMoves;
@@ -301,7 +300,7 @@ int SettcCommand(SearchRecord*) {
 int StCommand(SearchRecord*) {
   int limit = 0;
   if (token_count < 2 || !ReadSecondsWithFraction(token_args[1], &limit)) {
-    std::printf("usage:  st <time>\n");
+    PrintConsole("usage:  st <time>\n");
     return CommandDone;
   }
   shared->search_time_limit = limit;
@@ -311,7 +310,7 @@ int StCommand(SearchRecord*) {
 
 int SdCommand(SearchRecord*) {
   if (token_count < 2 || !IsDigitsOnly(token_args[1])) {
-    std::printf(std::strcmp(token_args[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n");
+    PrintConsole(std::strcmp(token_args[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n");
     return CommandDone;
   }
   search_depth_limit = std::atoi(token_args[1]);
@@ -321,7 +320,7 @@ int SdCommand(SearchRecord*) {
 
 int SnCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  sn <nodes>\n");
+    PrintConsole("usage:  sn <nodes>\n");
     return CommandDone;
   }
   search_node_limit = std::atoi(token_args[1]);
@@ -334,7 +333,7 @@ int SurplusCommand(SearchRecord*) {
   if (token_count == 2) {
     int threshold = 0;
     if (!ReadWholeMinutes(token_args[1], &threshold)) {
-      std::printf("usage:  surplus <minutes>\n");
+      PrintConsole("usage:  surplus <minutes>\n");
       return CommandDone;
     }
     shared->surplus_threshold = threshold;
@@ -345,7 +344,7 @@ int SurplusCommand(SearchRecord*) {
 
 int TimebookCommand(SearchRecord*) {
   if (token_count < 3) {
-    std::printf("usage:  timebook <percentage> <move span>\n");
+    PrintConsole("usage:  timebook <percentage> <move span>\n");
     return CommandDone;
   }
   shared->timebook_percent = std::atoi(token_args[1]);
@@ -364,7 +363,7 @@ int TimebookCommand(SearchRecord*) {
 int OperatorCommand(SearchRecord*) {
   const int seconds = token_count < 2 ? -1 : ParseColonTime(token_args[1], kMaxClockSeconds);
   if (seconds < 0) {
-    std::printf("usage:  operator <seconds>\n");
+    PrintConsole("usage:  operator <seconds>\n");
     return CommandDone;
   }
   shared->operator_time = seconds * 100;
@@ -375,7 +374,7 @@ int OperatorCommand(SearchRecord*) {
 
 int UsageCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  usage <percentage>\n");
+    PrintConsole("usage:  usage <percentage>\n");
     return CommandDone;
   }
   int percent = std::atoi(token_args[1]);
@@ -386,7 +385,7 @@ int UsageCommand(SearchRecord*) {
 
 int FlagCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  flag on|off\n");
+    PrintConsole("usage:  flag on|off\n");
     return CommandDone;
   }
   if (std::strcmp(token_args[1], "on") == 0) time_forfeits = 1;
@@ -400,8 +399,8 @@ int ClockTestCommand(SearchRecord* root) {
   if (shared->thinking || shared->pondering) return CommandBusy;
   for (;;) {
     AllocateMoveTime(SearchNormal);
-    std::printf("time used? ");
-    std::fflush(stdout);
+    PrintConsole("time used? ");
+    FlushConsole();
     // Through the line reader: lines typed ahead stay in order, and the end
     // of input or a termination signal ends the test.
     char line[kLineSize] = "";

@@ -3,7 +3,6 @@
 // The tool commands around their routines: "test", "analyze", "bench".
 #include <cinttypes>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/apply.h"
@@ -44,9 +43,9 @@ Move* GenerateAll(SearchRecord* root) {
 }
 
 void PrintRate(const char* what, int total, float seconds) {
-  std::printf("%s %d moves, time=%.2f seconds\n", what, total, seconds);
+  PrintConsole("%s %d moves, time=%.2f seconds\n", what, total, seconds);
   long rate = seconds > 0.0f ? std::lround(static_cast<float>(total) / seconds) : 0;
-  std::printf("%s %ld moves per second\n", what, rate);
+  PrintConsole("%s %ld moves per second\n", what, rate);
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ int PerfCommand(SearchRecord* root) {
 int PerftCommand(SearchRecord* root) {
   uint64_t start = StartOnTick();
   if (token_count < 2) {
-    std::printf("usage:  perftest <depth>\n");
+    PrintConsole("usage:  perftest <depth>\n");
     return CommandDone;
   }
   root->ply_status[1] = root->ply_status[0];
@@ -87,7 +86,7 @@ int PerftCommand(SearchRecord* root) {
   leaf_count = 0;
   leaf_count_incomplete = 0;
   CountLeafNodes(root, 1, depth, game_wtm);
-  std::printf("total moves=%" PRIu64 "  time=%.2f\n", leaf_count, SecondsSince(start));
+  PrintConsole("total moves=%" PRIu64 "  time=%.2f\n", leaf_count, SecondsSince(start));
   if (leaf_count_incomplete)
     PrintMasked(PRINT_ALWAYS, "ERROR.  the move list ran out of room, the count is incomplete.\n");
   return CommandDone;
@@ -98,8 +97,8 @@ int TestCommand(SearchRecord*) {
   token_count = SplitTokens(command_line, token_args, " \t;=");
   if (shared->thinking || shared->pondering) return CommandBusy;
   if (token_count < 2) {
-    std::printf("usage:  test <filename> [exitcnt]\n");
-    std::fflush(stdout);
+    PrintConsole("usage:  test <filename> [exitcnt]\n");
+    FlushConsole();
     return CommandDone;
   }
   if (token_count > 2) exitcnt = std::atoi(token_args[2]);
