@@ -1,7 +1,8 @@
 // A file written whole replaces its target only once complete: the target
 // gets the new text and keeps its permissions, a write that fails (here the
 // file-size limit, as a full disk would) is reported and leaves the old text
-// and no new file behind, and a directory is refused as opening it would be.
+// and no new file behind, a symbolic link stays and the file it names is
+// replaced, and a directory is refused as opening it would be.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -57,6 +58,21 @@ TEST_F(ReplacedFileTest, ACompleteFileTakesThePlaceOfTheOldOne) {
   struct stat info {};
   ASSERT_EQ(stat(target_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A symbolic link to the file stays a link: the file it names (through a
+// relative link here) takes the new text.
+TEST_F(ReplacedFileTest, ALinkStaysAndTheFileItNamesIsReplaced) {
+  const fs::path link = dir_ / "link.txt";
+  fs::create_symlink("saved.txt", link);
+  ReplacedFile file;
+  FILE* stream = BeginReplacement(&file, link.c_str());
+  ASSERT_NE(stream, nullptr);
+  std::fputs("new text\n", stream);
+  EXPECT_TRUE(FinishReplacement(&file, "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Read(), "new text\n");
+  EXPECT_EQ(FilesInDir(), 2);
 }
 
 TEST_F(ReplacedFileTest, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
