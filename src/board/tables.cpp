@@ -212,7 +212,7 @@ void BuildAttackTables() {
   }
   for (int q = 0; q < 64; q++) knight_attacks[q] = Targets(q, kKnight, 8);
   for (int k = 0; k < kRayCount; k++) {
-    for (int q = 0; q < 64; q++) ray_mask[k][q] = WalkRay(q, ray_steps[k]);
+    for (int q = 0; q < 64; q++) ray_mask[k][q] = WalkRay(q, kRaySteps[k]);
     ray_mask[k][64] = 0;
   }
   for (int q = 0; q < 64; q++) king_attacks[q] = Targets(q, kKing, 8);

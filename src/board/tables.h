@@ -50,9 +50,9 @@ extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
 
 // ray_mask[k][q]: the squares q+d, q+2d, .. to the board edge, for the step d
-// of ray_steps[k]; entry 64 of every ray is empty.
+// of kRaySteps[k]; entry 64 of every ray is empty.
 constexpr int kRayCount = 8;
-constexpr int ray_steps[kRayCount] = {9, 8, 7, 1, -1, -7, -8, -9};
+constexpr int kRaySteps[kRayCount] = {9, 8, 7, 1, -1, -7, -8, -9};
 extern Bitboard ray_mask[kRayCount][65];
 
 // Index into ray_mask of a step (+9, +8, +7, +1, -1, -7, -8, -9); -1 for others.

@@ -227,7 +227,7 @@ struct TrojanPattern {
 };
 
 // a1 = 0 .. h8 = 63.
-constexpr TrojanPattern trojan_patterns[4] = {
+constexpr TrojanPattern kTrojanPatterns[4] = {
     {kWhite, {0, 1}, 25, 16, 32},    // Ka1/Kb1, minor b4, pawns a3 and a5
     {kWhite, {6, 7}, 30, 23, 39},    // Kg1/Kh1, minor g4, pawns h3 and h5
     {kBlack, {56, 57}, 33, 40, 24},  // Ka8/Kb8, minor b5, pawns a6 and a4
@@ -238,7 +238,7 @@ constexpr TrojanPattern trojan_patterns[4] = {
 
 int TrojanPatternPresent(const SearchRecord* record) {
   const PositionRecord& pos = record->pos;
-  for (const TrojanPattern& p : trojan_patterns) {
+  for (const TrojanPattern& p : kTrojanPatterns) {
     const int attacker = p.defender ^ 1;
     const int king = pos.king_square[p.defender];
     if (king != p.king_squares[0] && king != p.king_squares[1]) continue;

@@ -269,10 +269,10 @@ TEST_F(BoardTables, LeaperAttacksFollowTheirDefinitions) {
 TEST_F(BoardTables, RaysFollowTheirDefinitions) {
   for (int k = 0; k < kRayCount; k++) {
     int rank_step, file_step;
-    StepParts(ray_steps[k], &rank_step, &file_step);
-    EXPECT_EQ(RayIndex(ray_steps[k]), k);
+    StepParts(kRaySteps[k], &rank_step, &file_step);
+    EXPECT_EQ(RayIndex(kRaySteps[k]), k);
     for (int q = 0; q < 64; q++) {
-      EXPECT_EQ(ray_mask[k][q], Walk(q, rank_step, file_step, 0, false)) << ray_steps[k] << " " << q;
+      EXPECT_EQ(ray_mask[k][q], Walk(q, rank_step, file_step, 0, false)) << kRaySteps[k] << " " << q;
     }
     EXPECT_EQ(ray_mask[k][64], 0u);
   }
