@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
 #include "egtb/block_cache.h"
 #include "egtb/class_table.h"
 #include "egtb/compressed_index.h"
@@ -27,7 +28,7 @@ constexpr int kChunkDigits = 10;
 int BytesPerEntry(int class_number) { return (TbClassTable[class_number].flags & TB_TWO_BYTE) != 0 ? 2 : 1; }
 
 [[noreturn]] void Fatal() {
-  std::fflush(stdout);
+  FlushConsole();
   std::exit(1);
 }
 
@@ -55,7 +56,7 @@ void CheckUncompressedFile(FILE* stream, int class_number, int side, int chunk, 
   if (TbClassTable[class_number].entry_count[side] >= kMeasuredEntriesLimit) return;
   const int64_t length = StreamBytesLeft(stream);
   if (length < 0) {
-    std::printf("*** Seek in %s failed\n", path.c_str());
+    PrintConsole("*** Seek in %s failed\n", path.c_str());
     Fatal();
   }
   TbCheckFileSize(class_number, side, chunk, static_cast<uint64_t>(length), path.c_str());
@@ -68,17 +69,17 @@ EmdIndex* ReadCompressedFile(FILE* stream, int class_number, int side, int chunk
   EmdIndex* index = nullptr;
   const int error = TbReadCompressedIndex(&index, stream);
   if (error != 0) {
-    std::printf("*** Unable to read %s - ", path.c_str());
+    PrintConsole("*** Unable to read %s - ", path.c_str());
     switch (TbErrorKind(error)) {
-      case TB_ERR_READ: std::printf("read error\n"); break;
-      case TB_ERR_MEMORY: std::printf("out of memory\n"); break;
-      case TB_ERR_BROKEN: std::printf("file broken\n"); break;
-      default: std::printf("error %d\n", error); break;
+      case TB_ERR_READ: PrintConsole("read error\n"); break;
+      case TB_ERR_MEMORY: PrintConsole("out of memory\n"); break;
+      case TB_ERR_BROKEN: PrintConsole("file broken\n"); break;
+      default: PrintConsole("error %d\n", error); break;
     }
     Fatal();
   }
   if (index->block_size != TB_BLOCK_BYTES) {
-    std::printf("*** %s: Unsupported block size %d\n", path.c_str(), index->block_size);
+    PrintConsole("*** %s: Unsupported block size %d\n", path.c_str(), index->block_size);
     Fatal();
   }
   const uint64_t blocks = static_cast<uint64_t>(index->block_count) - 1;
@@ -135,7 +136,7 @@ void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, con
     second = entries % first;
   }
   if (length == first || length == second) return;
-  std::printf("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", path, first, second, length);
+  PrintConsole("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", path, first, second, length);
   Fatal();
 }
 
@@ -162,7 +163,7 @@ int TbOpenTableFile(const char* directory, int class_number, int side, int chunk
   std::fclose(stream);
   TbRecordChunkFile(class_number, side, chunk, path.c_str(), index);
   if (TbRegisterClass(class_number, side) == 0) {
-    std::printf("*** Unable to register %s\n", path.c_str());
+    PrintConsole("*** Unable to register %s\n", path.c_str());
     Fatal();
   }
   return 1;
@@ -201,7 +202,7 @@ int32_t TbInit(const char* directory_list) {
   if (emd_file_count != 0) {
     const int error = TbFillDecodePool();
     if (error != 0) {
-      std::printf("*** Cannot allocate decode block: error code %d\n", error);
+      PrintConsole("*** Cannot allocate decode block: error code %d\n", error);
       Fatal();
     }
   }

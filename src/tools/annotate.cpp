@@ -177,8 +177,8 @@ bool ReadArguments(const char* line, AnnotateArgs* args) {
     args->line_suffix = "\\\\";
   }
   if (static_cast<int>(words.size()) < kArgumentCount) {
-    std::printf("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
-    std::fflush(stdout);
+    PrintConsole("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
+    FlushConsole();
     return false;
   }
   args->input_path = words[1];
