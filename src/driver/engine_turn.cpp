@@ -39,9 +39,9 @@ const char* SideName(int side) { return side ? "White" : "Black"; }
 struct MoveText {
   char text[kSanTextSize];
 };
-MoveText SanOf(SearchRecord* root, Move move, int side) {
+MoveText SanOf(SearchRecord* root, Move move, int wtm) {
   MoveText san{};
-  CopyBounded(san.text, sizeof san.text, MoveToSan(root, 0, side, move));
+  CopyBounded(san.text, sizeof san.text, MoveToSan(root, 0, wtm, move));
   return san;
 }
 

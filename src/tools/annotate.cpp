@@ -235,10 +235,10 @@ void RemoveRootMove(Move move) {
 }
 
 // One search of the position before the move, from clean tables.
-int SearchRoot(SearchRecord* root, int side, int root_ready) {
+int SearchRoot(SearchRecord* root, int wtm, int root_ready) {
   root->ply_status[1] = root->ply_status[0];
   WipeHashTables();
-  const int value = IterativeDeepening(side, SearchAnnotate, root_ready);
+  const int value = IterativeDeepening(wtm, SearchAnnotate, root_ready);
   root->ply_status[1] = root->ply_status[0];
   return value;
 }

@@ -86,25 +86,25 @@ void ParseProgress(int64_t parsed) {
 
 // Plays one move text of the game at ply 2. Returns false when the text
 // is no legal move there.
-bool PlayMove(SearchRecord* record, Replay* replay, int annotation, int* ply_count, int* side, int* move_number) {
-  const int32_t move = ParsePgnMove(record, command_line, kReplayPly, *side);
+bool PlayMove(SearchRecord* record, Replay* replay, int annotation, int* ply_count, int* wtm, int* move_number) {
+  const int32_t move = ParsePgnMove(record, command_line, kReplayPly, *wtm);
   if (move <= 0) return false;  // "exit" (-1) is no move either
   replay->parsed++;
   (*ply_count)++;
   replay->deepest = std::max(replay->deepest, *ply_count);
   const uint64_t parent = record->pos.hash_key;
-  ApplyMove(record, kReplayPly, move, *side);
+  ApplyMove(record, kReplayPly, move, *wtm);
   if (record->ply_status[kReplayPly + 1].fifty_count == 0) record->repetition_count[0] = record->repetition_count[1] = 0;
   record->ply_status[kReplayPly] = record->ply_status[kReplayPly + 1];
-  const uint64_t key = BookKeyFrom(parent, record->pos.hash_key, book_side_keys[*side]);
+  const uint64_t key = BookKeyFrom(parent, record->pos.hash_key, book_side_keys[*wtm]);
   const int percentage = std::clamp(play_percentage, 0, kMaxPlayPercentage);
-  const int side_percent = (*side == kWhite ? 128 : 0) + percentage;
+  const int side_percent = (*wtm == kWhite ? 128 : 0) + percentage;
   const int runs_before = BookRunCount();
   if (!AddBookOccurrence(key, annotation | ResultFlags(replay->result), side_percent)) replay->failed = true;
   if (BookRunCount() != runs_before) progress_mark = 'S';
   ParseProgress(replay->parsed);
-  *side ^= 1;
-  if (*side == kWhite) (*move_number)++;
+  *wtm ^= 1;
+  if (*wtm == kWhite) (*move_number)++;
   return true;
 }
 
