@@ -39,9 +39,9 @@ const char* SideName(int side) { return side ? "White" : "Black"; }
 struct MoveText {
   char text[kSanTextSize];
 };
-MoveText SanOf(SearchRecord* root, Move move, int side) {
+MoveText SanOf(SearchRecord* root, Move move, int wtm) {
   MoveText san{};
-  CopyBounded(san.text, sizeof san.text, MoveToSan(root, 0, side, move));
+  CopyBounded(san.text, sizeof san.text, MoveToSan(root, 0, wtm, move));
   return san;
 }
 
@@ -88,10 +88,10 @@ void AnnounceNoMove(int value) {
     std::strcpy(pgn_result, "1/2-1/2");
     return;
   }
-  std::fputs(ConsoleHighlightColors(), stdout);
+  PrintConsole("%s", ConsoleHighlightColors());
   PrintMasked(DISPLAY_GENERAL, "stalemate\n");
   Speak("Stalemate");
-  std::fputs(ConsoleNormalColors(), stdout);
+  PrintConsole("%s", ConsoleNormalColors());
 }
 
 void AnnounceMate(int value, uint64_t nodes) {
@@ -111,7 +111,7 @@ void PrintMoveLine(const char* san) {
   if (xboard_mode) {
     LogOnly("%s(%d): %s\n", SideName(game_wtm), number, san);
     // Straight out, unmasked and unlogged; the next masked line flushes it.
-    std::printf("move %s\n", san);
+    PrintConsole("move %s\n", san);
     return;
   }
   if (ics_mode) {
@@ -119,11 +119,11 @@ void PrintMoveLine(const char* san) {
     return;
   }
   PrintMasked(DISPLAY_GENERAL, "\n");
-  std::fputs(ConsoleHighlightColors(), stdout);
+  PrintConsole("%s", ConsoleHighlightColors());
   SoundAlarm();
   Speak(san);
   PrintMasked(DISPLAY_GENERAL, "%s(%d): %s ", SideName(game_wtm), number, san);
-  std::fputs(ConsoleNormalColors(), stdout);
+  PrintConsole("%s", ConsoleNormalColors());
   PrintMasked(DISPLAY_GENERAL, "\n");
 }
 

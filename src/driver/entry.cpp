@@ -22,19 +22,13 @@
 
 namespace {
 
-// Start-up messages before the display options exist go straight out.
-void PrintNow(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // Copies an environment path into its buffer; a value that does not fit is
 // refused, since a cut path would name another directory.
 void TakePathVariable(const char* name, const char* value, char* path) {
   if (value == nullptr) return;
   if (std::strlen(value) >= static_cast<size_t>(kPathSize)) {
-    std::printf("ERROR.  %s is longer than %d characters, ignored.\n", name, kPathSize - 1);
-    std::fflush(stdout);
+    PrintConsole("ERROR.  %s is longer than %d characters, ignored.\n", name, kPathSize - 1);
+    FlushConsole();
     return;
   }
   CopyBounded(path, kPathSize, value);
@@ -45,14 +39,14 @@ void RefreshPositionCopy() { position_copy = RootRecord()->pos; }
 // Runs one command-line word as a command line.
 void RunWord(const char* word) {
   if (std::strlen(word) >= static_cast<size_t>(kLineSize)) {
-    std::printf("ERROR.  command-line word longer than %d characters ignored.\n", kLineSize - 1);
-    std::fflush(stdout);
+    PrintConsole("ERROR.  command-line word longer than %d characters ignored.\n", kLineSize - 1);
+    FlushConsole();
     return;
   }
   CopyBounded(command_line, kLineSize, word);
   if (ProcessCommand(RootRecord()) == NotACommand) {
-    std::printf("ERROR \"%s\" is unknown command-line option\n", word);
-    std::fflush(stdout);
+    PrintConsole("ERROR \"%s\" is unknown command-line option\n", word);
+    FlushConsole();
   }
 }
 
@@ -72,8 +66,8 @@ void RunStartupFile(bool first_pass) {
       char line[kLineSize];
       CopyBounded(line, kLineSize, command_line);
       if (ProcessCommand(RootRecord()) == NotACommand) {
-        std::printf("ERROR \"%s\" is unknown rc-file option\n", line);
-        std::fflush(stdout);
+        PrintConsole("ERROR \"%s\" is unknown rc-file option\n", line);
+        FlushConsole();
       }
     }
     if (input_source == stdin) break;
@@ -111,10 +105,9 @@ void RunProgram(int argc, char** argv) {
   TakePathVariable("TOLVAR_HELP_PATH", std::getenv("TOLVAR_HELP_PATH"), helppath);
   // Help works from any directory: the build puts tolvar.hlp beside the program.
   if (helppath[0] == '\0' && !ExecutableDirectory(helppath, kPathSize)) helppath[0] = '\0';
-  // The GUI waits for this before its time-out; the display options are not
-  // set yet, so it goes straight out.
+  // The GUI waits for this before its time-out.
   if (std::getenv("TOLVAR_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
-    PrintNow("feature done=0\n");
+    PrintMasked(PRINT_ALWAYS, "feature done=0\n");
   CreateRootRecord();
   SetInputSource(stdin);
 
@@ -147,8 +140,8 @@ void RunProgram(int argc, char** argv) {
   int cpus = shared->max_threads > 0 ? static_cast<int>(shared->max_threads) : 1;
   PrintMasked(DISPLAY_GENERAL, "\nTolvar v%s (%d cpus)\n\n", version, cpus);
   if (ics_mode) {
-    std::printf("*whisper Hello from Tolvar v%s! (%d cpus)\n", version, cpus);
-    std::fflush(stdout);
+    PrintConsole("*whisper Hello from Tolvar v%s! (%d cpus)\n", version, cpus);
+    FlushConsole();
   }
   ResetForNewGame(1);
 

@@ -48,8 +48,8 @@ void ReadLine() {
   int result;
   do {
     if (!xboard_mode && !ics_mode) {
-      std::printf("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
-      std::fflush(stdout);
+      PrintConsole("%s(%d): ", SideName(), static_cast<int>(shared->move_number));
+      FlushConsole();
     }
     result = NextInputLine(1, command_line);
   } while (result == 0);

@@ -22,8 +22,8 @@ TbCacheSlot* free_slots = nullptr;
 SpinLockWord lru_lock{0};
 SpinLockWord decode_pool_lock{0};
 
-TbBucket* BucketOf(int class_number, int side, uint32_t block) {
-  return &tb_class_files[class_number].side[side].bucket_table[block & kBucketMask];
+TbBucket* BucketOf(int class_number, int table_side, uint32_t block) {
+  return &tb_class_files[class_number].side[table_side].bucket_table[block & kBucketMask];
 }
 
 // With lru_lock held: the slot becomes the most recently used.
@@ -157,10 +157,10 @@ uint32_t BlockWithinChunk(int class_number, uint32_t block) {
 
 // The word of a compressed chunk's damage record that holds the block's
 // bit; null for an uncompressed chunk or a block beyond its file.
-uint32_t* DamageWord(int class_number, int side, uint32_t block) {
+uint32_t* DamageWord(int class_number, int table_side, uint32_t block) {
   const uint32_t chunk = ChunkOf(class_number, block);
   if (chunk >= TB_MAX_CHUNKS) return nullptr;
-  const TbSideFiles& files = tb_class_files[class_number].side[side];
+  const TbSideFiles& files = tb_class_files[class_number].side[table_side];
   const uint32_t within = BlockWithinChunk(class_number, block);
   uint32_t* damaged = files.damaged_blocks[chunk];
   if (damaged == nullptr || within >= static_cast<uint32_t>(files.emd_index[chunk]->block_count)) return nullptr;
@@ -171,20 +171,20 @@ uint32_t DamageBit(int class_number, uint32_t block) {
   return uint32_t{1} << (BlockWithinChunk(class_number, block) % 32);
 }
 
-bool KnownDamaged(int class_number, int side, uint32_t block) {
-  uint32_t* word = DamageWord(class_number, side, block);
+bool KnownDamaged(int class_number, int table_side, uint32_t block) {
+  uint32_t* word = DamageWord(class_number, table_side, block);
   if (word == nullptr) return false;
   return (std::atomic_ref<uint32_t>(*word).load(std::memory_order_relaxed) & DamageBit(class_number, block)) != 0;
 }
 
 // Marks a block damaged and says so, once per block however many threads
 // found it. Called with no cache lock held.
-void ReportDamagedBlock(int class_number, int side, uint32_t block) {
-  uint32_t* word = DamageWord(class_number, side, block);
+void ReportDamagedBlock(int class_number, int table_side, uint32_t block) {
+  uint32_t* word = DamageWord(class_number, table_side, block);
   if (word == nullptr) return;
   const uint32_t bit = DamageBit(class_number, block);
   if ((std::atomic_ref<uint32_t>(*word).fetch_or(bit, std::memory_order_relaxed) & bit) != 0) return;
-  const char* path = tb_class_files[class_number].side[side].path_text[ChunkOf(class_number, block)];
+  const char* path = tb_class_files[class_number].side[table_side].path_text[ChunkOf(class_number, block)];
   // A search thread may find it: the line goes out whole, between the
   // search's own lines.
   if (shared != nullptr) SpinLock(shared->lock_io);
@@ -216,11 +216,11 @@ FILE* ChunkStream(TbSideFiles& files, int chunk) {
 
 // Reads or decodes cache block `block` of the side into the slot, which
 // this thread alone holds.
-FillResult FillSlot(TbCacheSlot* slot, int class_number, int side, uint32_t block) {
+FillResult FillSlot(TbCacheSlot* slot, int class_number, int table_side, uint32_t block) {
   const uint32_t chunk = ChunkOf(class_number, block);
   const uint32_t within = BlockWithinChunk(class_number, block);
   if (chunk >= TB_MAX_CHUNKS) return FillResult::kBusy;
-  TbSideFiles& files = tb_class_files[class_number].side[side];
+  TbSideFiles& files = tb_class_files[class_number].side[table_side];
   SpinLock(files.file_lock);
   FILE* stream = ChunkStream(files, static_cast<int>(chunk));
   if (stream == nullptr) {
@@ -269,8 +269,8 @@ int32_t SlotByte(const TbCacheSlot* slot, uint32_t offset) {
 
 }  // namespace
 
-int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t offset) {
-  TbBucket* bucket = BucketOf(class_number, side, block);
+int32_t TbCacheReadByte(int class_number, int table_side, uint32_t block, uint32_t offset) {
+  TbBucket* bucket = BucketOf(class_number, table_side, block);
   SpinLock(bucket->bucket_lock);
   for (TbCacheSlot* slot = bucket->chain_head; slot != nullptr; slot = slot->chain_next) {
     if (slot->slot_block != block) continue;
@@ -288,22 +288,22 @@ int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t off
   SpinUnlock(bucket->bucket_lock);
 
   // A damaged block is never cached, nor read again.
-  if (KnownDamaged(class_number, side, block)) return kTbNoByte;
+  if (KnownDamaged(class_number, table_side, block)) return kTbNoByte;
   TbCacheSlot* slot = TakeSlot();
   if (slot == nullptr) return kTbNoByte;
   slot->slot_class = class_number;
-  slot->slot_side = side;
+  slot->slot_side = table_side;
   slot->slot_block = block;
-  const FillResult result = FillSlot(slot, class_number, side, block);
+  const FillResult result = FillSlot(slot, class_number, table_side, block);
   if (result != FillResult::kFilled) {
-    if (result == FillResult::kDamaged) ReportDamagedBlock(class_number, side, block);
+    if (result == FillResult::kDamaged) ReportDamagedBlock(class_number, table_side, block);
     SpinLock(lru_lock);
     // A chunk that cannot be read is taken out of service; its path text
     // stays allocated for probes that still hold the pointer.
     if (result == FillResult::kFileFailed) {
       const uint32_t chunk = ChunkOf(class_number, block);
-      tb_class_files[class_number].side[side].file_path[chunk].store(nullptr, std::memory_order_release);
-      if (!TbSideHasFiles(class_number, side)) TbSetAvailable(class_number, side, 0);
+      tb_class_files[class_number].side[table_side].file_path[chunk].store(nullptr, std::memory_order_release);
+      if (!TbSideHasFiles(class_number, table_side)) TbSetAvailable(class_number, table_side, 0);
     }
     ReturnFreeSlot(slot);
     SpinUnlock(lru_lock);

@@ -60,7 +60,7 @@ void CloseAllTableFiles();
 // (already the storage side), sign-extended; kTbNoByte when the block
 // cannot be read, when it fails its checksums (said once per block), when
 // every slot is busy, or beyond the bytes a short last block holds.
-int32_t TbCacheReadByte(int class_number, int side, uint32_t block, uint32_t offset);
+int32_t TbCacheReadByte(int class_number, int table_side, uint32_t block, uint32_t offset);
 
 // Fills every empty pool entry; 0 or the first allocation's error code.
 int TbFillDecodePool();

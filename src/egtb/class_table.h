@@ -49,19 +49,19 @@ int TbMenOfClass(int class_number);
 
 // 1 when a file of the class and table side is registered (side 0 for
 // TB_SYMMETRIC classes whatever side is asked), else 0.
-int32_t TbAvailable(int class_number, int side);
+int32_t TbAvailable(int class_number, int table_side);
 
 // index_function[side] of the class, as stored.
-TbIndexFunctionPtr TbIndexFunction(int class_number, int side);
+TbIndexFunctionPtr TbIndexFunction(int class_number, int table_side);
 
 // Number of files of a table side: 1 unless TB_SPLIT, else the entries'
 // bytes / TB_CHUNK_BYTES + 1; 0 for a class number or side out of range.
-int TbChunkCount(int class_number, int side);
+int TbChunkCount(int class_number, int table_side);
 
 // See the header comment. Returns 1, or 0 when the class number or side is
 // out of range (nothing changes then).
-int TbRegisterClass(int class_number, int side);
-void TbSetAvailable(int class_number, int side, int available);
+int TbRegisterClass(int class_number, int table_side);
+void TbSetAvailable(int class_number, int table_side, int available);
 void TbClearRegistrations();
 
 // Stores +c under the class's material and, unless TB_SYMMETRIC, -c under the

@@ -47,21 +47,21 @@ int ProbeEndgameTables(SearchRecord* record, int ply, int wtm, int32_t* value) {
   // The class's first side is White for c > 0 and Black for c < 0.
   const int class_number = c > 0 ? c : -c;
   const int first = c > 0 ? kWhite : kBlack;
-  const int side = wtm == (first == kWhite) ? 0 : 1;
+  const int table_side = wtm == (first == kWhite) ? 0 : 1;
   const int32_t flip = c > 0 ? 0 : 1;
-  if (!TbAvailable(class_number, side)) return 0;
-  const TbIndexFunctionPtr function = TbIndexFunction(class_number, side);
+  if (!TbAvailable(class_number, table_side)) return 0;
+  const TbIndexFunctionPtr function = TbIndexFunction(class_number, table_side);
   if (function == nullptr) return 0;
 
   const uint32_t ep = record->ply_status[ply].ep_square;
   const uint64_t index = function(&lists[first], &lists[first ^ 1], ep != 0 ? ep : kTbNoEpSquare, flip);
   // A symmetric class's Black-to-move function indexes the White-to-move table.
   const TbClassEntry& entry = TbClassTable[class_number];
-  const int table_side = (entry.flags & TB_SYMMETRIC) ? 0 : side;
-  if (index >= entry.entry_count[table_side]) return 0;
+  const int storage_side = (entry.flags & TB_SYMMETRIC) ? 0 : table_side;
+  if (index >= entry.entry_count[storage_side]) return 0;
 
-  const int32_t v =
-      tb_value_source != nullptr ? tb_value_source(class_number, side, index) : TbProbeValue(class_number, side, index);
+  const int32_t v = tb_value_source != nullptr ? tb_value_source(class_number, table_side, index)
+                                               : TbProbeValue(class_number, table_side, index);
   if (v == kTbNoResult) return 0;
   if (v > 0) {
     *value = 2 * v - kWinBase;

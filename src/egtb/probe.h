@@ -22,5 +22,5 @@ extern std::atomic<int32_t> tb_men_available;
 int ProbeEndgameTables(SearchRecord* record, int ply, int wtm, int32_t* value);
 
 // Where the probe reads entries: TbProbeValue unless a test sets its own.
-using TbValueSource = int32_t (*)(int class_number, int side, uint64_t index);
+using TbValueSource = int32_t (*)(int class_number, int table_side, uint64_t index);
 extern TbValueSource tb_value_source;

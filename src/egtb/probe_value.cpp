@@ -35,27 +35,29 @@ int32_t ByteScore(int32_t stored) {
 
 }  // namespace
 
-int32_t TbProbeValue(int class_number, int side, uint64_t index) {
-  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || side < 0 || side > 1) return kTbNoResult;
+int32_t TbProbeValue(int class_number, int table_side, uint64_t index) {
+  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || table_side < 0 || table_side > 1) return kTbNoResult;
   const uint8_t flags = TbClassTable[class_number].flags;
-  side = TbStorageSide(class_number, side);
-  if (cache_slot_count == 0 || tb_class_files[class_number].side[side].bucket_table == nullptr) return kTbNoResult;
+  const int storage_side = TbStorageSide(class_number, table_side);
+  if (cache_slot_count == 0 || tb_class_files[class_number].side[storage_side].bucket_table == nullptr)
+    return kTbNoResult;
 
   if ((flags & TB_TWO_BYTE) != 0) {
     const auto block = static_cast<uint32_t>(index >> kTwoByteBlockBits);
     const auto offset = static_cast<uint32_t>(2 * (index & kTwoByteOffsetMask));
-    const int32_t low = TbCacheReadByte(class_number, side, block, offset);
+    const int32_t low = TbCacheReadByte(class_number, storage_side, block, offset);
     if (low == kTbNoByte) return kTbNoResult;
-    const int32_t high = TbCacheReadByte(class_number, side, block, offset + 1);
+    const int32_t high = TbCacheReadByte(class_number, storage_side, block, offset + 1);
     if (high == kTbNoByte) return kTbNoResult;
     return high * 256 + (low & 0xFF);
   }
-  if (class_number == kKppkpClass && side == 1) {
+  if (class_number == kKppkpClass && storage_side == 1) {
     for (uint64_t patched : kKppkpPatchedEntries) {
       if (index == patched) return kKppkpPatchedValue;
     }
   }
-  const int32_t stored = TbCacheReadByte(class_number, side, static_cast<uint32_t>(index >> kOneByteBlockBits),
+  const int32_t stored = TbCacheReadByte(class_number, storage_side,
+                                         static_cast<uint32_t>(index >> kOneByteBlockBits),
                                          static_cast<uint32_t>(index & kOneByteOffsetMask));
   if (stored == kTbNoByte) return kTbNoResult;
   return ByteScore(stored);

@@ -7,4 +7,4 @@
 
 constexpr int32_t kTbNoResult = 0x7fff;
 
-int32_t TbProbeValue(int class_number, int side, uint64_t index);
+int32_t TbProbeValue(int class_number, int table_side, uint64_t index);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
 #include "egtb/block_cache.h"
 #include "egtb/class_table.h"
 #include "egtb/compressed_index.h"
@@ -27,7 +28,7 @@ constexpr int kChunkDigits = 10;
 int BytesPerEntry(int class_number) { return (TbClassTable[class_number].flags & TB_TWO_BYTE) != 0 ? 2 : 1; }
 
 [[noreturn]] void Fatal() {
-  std::fflush(stdout);
+  FlushConsole();
   std::exit(1);
 }
 
@@ -37,7 +38,7 @@ char ChunkCharacter(int chunk) {
 }
 
 // Trial 1: directory, separator, class name, chunk part, "." and side suffix.
-std::string UncompressedPath(const char* directory, int class_number, int side, int chunk) {
+std::string UncompressedPath(const char* directory, int class_number, int table_side, int chunk) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += TbClassTable[class_number].name;
@@ -45,47 +46,47 @@ std::string UncompressedPath(const char* directory, int class_number, int side, 
     path += '.';
     path += ChunkCharacter(chunk);
   }
-  path += side == 0 ? ".nbw" : ".nbb";
+  path += table_side == 0 ? ".nbw" : ".nbb";
   return path;
 }
 
 // Measures an uncompressed one-byte file of a side below 2^31 entries.
-void CheckUncompressedFile(FILE* stream, int class_number, int side, int chunk, const std::string& path) {
+void CheckUncompressedFile(FILE* stream, int class_number, int table_side, int chunk, const std::string& path) {
   if ((TbClassTable[class_number].flags & TB_TWO_BYTE) != 0) return;
-  if (TbClassTable[class_number].entry_count[side] >= kMeasuredEntriesLimit) return;
+  if (TbClassTable[class_number].entry_count[table_side] >= kMeasuredEntriesLimit) return;
   const int64_t length = StreamBytesLeft(stream);
   if (length < 0) {
-    std::printf("*** Seek in %s failed\n", path.c_str());
+    PrintConsole("*** Seek in %s failed\n", path.c_str());
     Fatal();
   }
-  TbCheckFileSize(class_number, side, chunk, static_cast<uint64_t>(length), path.c_str());
+  TbCheckFileSize(class_number, table_side, chunk, static_cast<uint64_t>(length), path.c_str());
 }
 
 // Reads and checks the index of an open compressed file; ends the process
 // when it cannot be used.
-EmdIndex* ReadCompressedFile(FILE* stream, int class_number, int side, int chunk, const std::string& path) {
+EmdIndex* ReadCompressedFile(FILE* stream, int class_number, int table_side, int chunk, const std::string& path) {
   ++emd_file_count;
   EmdIndex* index = nullptr;
   const int error = TbReadCompressedIndex(&index, stream);
   if (error != 0) {
-    std::printf("*** Unable to read %s - ", path.c_str());
+    PrintConsole("*** Unable to read %s - ", path.c_str());
     switch (TbErrorKind(error)) {
-      case TB_ERR_READ: std::printf("read error\n"); break;
-      case TB_ERR_MEMORY: std::printf("out of memory\n"); break;
-      case TB_ERR_BROKEN: std::printf("file broken\n"); break;
-      default: std::printf("error %d\n", error); break;
+      case TB_ERR_READ: PrintConsole("read error\n"); break;
+      case TB_ERR_MEMORY: PrintConsole("out of memory\n"); break;
+      case TB_ERR_BROKEN: PrintConsole("file broken\n"); break;
+      default: PrintConsole("error %d\n", error); break;
     }
     Fatal();
   }
   if (index->block_size != TB_BLOCK_BYTES) {
-    std::printf("*** %s: Unsupported block size %d\n", path.c_str(), index->block_size);
+    PrintConsole("*** %s: Unsupported block size %d\n", path.c_str(), index->block_size);
     Fatal();
   }
   const uint64_t blocks = static_cast<uint64_t>(index->block_count) - 1;
   const uint64_t length = BytesPerEntry(class_number) == 2
                               ? blocks * kTwoByteBlockEntries + static_cast<uint64_t>(index->last_block_size) / 2
                               : blocks * TB_BLOCK_BYTES + static_cast<uint64_t>(index->last_block_size);
-  TbCheckFileSize(class_number, side, chunk, length, path.c_str());
+  TbCheckFileSize(class_number, table_side, chunk, length, path.c_str());
   return index;
 }
 
@@ -125,9 +126,9 @@ int32_t MenOfBestClass(int best) {
 
 }  // namespace
 
-void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, const char* path) {
+void TbCheckFileSize(int class_number, int table_side, int chunk, uint64_t length, const char* path) {
   (void)chunk;
-  const uint64_t entries = TbClassTable[class_number].entry_count[side];
+  const uint64_t entries = TbClassTable[class_number].entry_count[table_side];
   uint64_t first = entries;
   uint64_t second = entries;
   if ((TbClassTable[class_number].flags & TB_SPLIT) != 0) {
@@ -135,45 +136,45 @@ void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, con
     second = entries % first;
   }
   if (length == first || length == second) return;
-  std::printf("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", path, first, second, length);
+  PrintConsole("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", path, first, second, length);
   Fatal();
 }
 
-int TbOpenTableFile(const char* directory, int class_number, int side, int chunk) {
-  TbSideFiles& files = tb_class_files[class_number].side[TbStorageSide(class_number, side)];
+int TbOpenTableFile(const char* directory, int class_number, int table_side, int chunk) {
+  TbSideFiles& files = tb_class_files[class_number].side[TbStorageSide(class_number, table_side)];
   if (files.file_path[chunk].load(std::memory_order_relaxed) != nullptr) return 1;
   // Linux has no drive letters: every directory is searched as it stands.
-  const std::string uncompressed = UncompressedPath(directory, class_number, side, chunk);
+  const std::string uncompressed = UncompressedPath(directory, class_number, table_side, chunk);
   std::string path = uncompressed;
   EmdIndex* index = nullptr;
   FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream != nullptr) {
-    CheckUncompressedFile(stream, class_number, side, chunk, path);
+    CheckUncompressedFile(stream, class_number, table_side, chunk, path);
   } else {
     for (const std::string& candidate : CompressedPaths(uncompressed, class_number)) {
       stream = std::fopen(candidate.c_str(), "rb");
       if (stream == nullptr) continue;
       path = candidate;
-      index = ReadCompressedFile(stream, class_number, side, chunk, path);
+      index = ReadCompressedFile(stream, class_number, table_side, chunk, path);
       break;
     }
     if (stream == nullptr) return 0;
   }
   std::fclose(stream);
-  TbRecordChunkFile(class_number, side, chunk, path.c_str(), index);
-  if (TbRegisterClass(class_number, side) == 0) {
-    std::printf("*** Unable to register %s\n", path.c_str());
+  TbRecordChunkFile(class_number, table_side, chunk, path.c_str(), index);
+  if (TbRegisterClass(class_number, table_side) == 0) {
+    PrintConsole("*** Unable to register %s\n", path.c_str());
     Fatal();
   }
   return 1;
 }
 
-int TbRegisterClassSide(const char* directory, int class_number, int side) {
-  const int chunks = TbChunkCount(class_number, side);
+int TbRegisterClassSide(const char* directory, int class_number, int table_side) {
+  const int chunks = TbChunkCount(class_number, table_side);
   for (int chunk = 0; chunk < chunks; ++chunk) {
-    if (TbOpenTableFile(directory, class_number, side, chunk) == 0) break;
+    if (TbOpenTableFile(directory, class_number, table_side, chunk) == 0) break;
   }
-  return tb_class_files[class_number].side[side].file_path[0].load(std::memory_order_relaxed) != nullptr ? 1 : 0;
+  return tb_class_files[class_number].side[table_side].file_path[0].load(std::memory_order_relaxed) != nullptr ? 1 : 0;
 }
 
 int32_t TbInit(const char* directory_list) {
@@ -201,7 +202,7 @@ int32_t TbInit(const char* directory_list) {
   if (emd_file_count != 0) {
     const int error = TbFillDecodePool();
     if (error != 0) {
-      std::printf("*** Cannot allocate decode block: error code %d\n", error);
+      PrintConsole("*** Cannot allocate decode block: error code %d\n", error);
       Fatal();
     }
   }

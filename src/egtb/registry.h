@@ -16,15 +16,15 @@ int32_t TbInit(const char* directory_list);
 
 // Registers chunk 0, 1, ... of a class's table side from `directory` up to
 // the first chunk that is not found there; 1 when chunk 0 is registered.
-int TbRegisterClassSide(const char* directory, int class_number, int side);
+int TbRegisterClassSide(const char* directory, int class_number, int table_side);
 
 // Registers one chunk from the first name form that opens; 1 when it is
 // registered (now or before), 0 when no name form opens.
-int TbOpenTableFile(const char* directory, int class_number, int side, int chunk);
+int TbOpenTableFile(const char* directory, int class_number, int table_side, int chunk);
 
 // Ends the process with the corrupted message unless `length` (entries) is
 // what the class's table side, or the chunk of a split one, must hold.
-void TbCheckFileSize(int class_number, int side, int chunk, uint64_t length, const char* path);
+void TbCheckFileSize(int class_number, int table_side, int chunk, uint64_t length, const char* path);
 
 // Compressed files registered since start-up.
 extern int32_t emd_file_count;

@@ -7,17 +7,17 @@
 
 TbClassFiles tb_class_files[TB_CLASS_LIMIT];
 
-bool TbSideHasFiles(int class_number, int side) {
-  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || side < 0 || side > 1) return false;
-  const TbSideFiles& files = tb_class_files[class_number].side[TbStorageSide(class_number, side)];
+bool TbSideHasFiles(int class_number, int table_side) {
+  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || table_side < 0 || table_side > 1) return false;
+  const TbSideFiles& files = tb_class_files[class_number].side[TbStorageSide(class_number, table_side)];
   for (const auto& path : files.file_path) {
     if (path.load(std::memory_order_acquire) != nullptr) return true;
   }
   return false;
 }
 
-void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, EmdIndex* index) {
-  TbSideFiles& files = tb_class_files[class_number].side[side];
+void TbRecordChunkFile(int class_number, int table_side, int chunk, const char* path, EmdIndex* index) {
+  TbSideFiles& files = tb_class_files[class_number].side[table_side];
   const size_t length = std::strlen(path);
   auto* copy = static_cast<char*>(TbAlloc(length + 1));
   std::memcpy(copy, path, length + 1);

@@ -54,18 +54,18 @@ struct TbClassFiles {
 
 extern TbClassFiles tb_class_files[TB_CLASS_LIMIT];
 
-// The table side whose files serve `side` (side 0 for a symmetric class).
-inline int TbStorageSide(int class_number, int side) {
-  return (TbClassTable[class_number].flags & TB_SYMMETRIC) != 0 ? 0 : side;
+// The table side whose files serve `table_side` (side 0 for a symmetric class).
+inline int TbStorageSide(int class_number, int table_side) {
+  return (TbClassTable[class_number].flags & TB_SYMMETRIC) != 0 ? 0 : table_side;
 }
 
 // True when some chunk of the side (the storage side) is registered and in service.
-bool TbSideHasFiles(int class_number, int side);
+bool TbSideHasFiles(int class_number, int table_side);
 
 // Records a chunk file: copies the path, keeps the index (null for an
 // uncompressed file) with a cleared record of damaged blocks, and gives the
 // side its zeroed buckets on first use.
-void TbRecordChunkFile(int class_number, int side, int chunk, const char* path, EmdIndex* index);
+void TbRecordChunkFile(int class_number, int table_side, int chunk, const char* path, EmdIndex* index);
 
 // Forgets every registration: frees paths, indexes and buckets, releases
 // the file locks. Streams must be closed first (CloseAllTableFiles).

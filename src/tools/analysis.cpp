@@ -27,8 +27,8 @@ constexpr const char* kLineDelimiters = " \t;";
 
 void Prompt() {
   if (xboard_mode) return;
-  std::printf("analyze.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
-  std::fflush(stdout);
+  PrintConsole("analyze.%s(%d): ", game_wtm ? "White" : "Black", static_cast<int>(shared->move_number));
+  FlushConsole();
 }
 
 void SearchGamePosition(SearchRecord* root) {
@@ -109,8 +109,8 @@ void HandleLine(SearchRecord* root) {
   }
   std::memcpy(command_line, line, kLineSize);
   if (ProcessCommand(root) != NotACommand) return;
-  std::printf("illegal move: %s\n", line);
-  std::fflush(stdout);
+  PrintConsole("illegal move: %s\n", line);
+  FlushConsole();
 }
 
 }  // namespace
@@ -132,8 +132,8 @@ void AnalyzeLoop() {
   swindle = 0;
   ponder_move = 0;
   if (!xboard_mode) shared->display_flags = shared->display_flags | kAnalysisDisplayBits;
-  std::printf("Analyze Mode: type \"exit\" to terminate.\n");
-  std::fflush(stdout);
+  PrintConsole("Analyze Mode: type \"exit\" to terminate.\n");
+  FlushConsole();
   for (;;) {
     SearchGamePosition(root);
     Prompt();
@@ -148,8 +148,8 @@ void AnalyzeLoop() {
     position_copy = root->pos;
   }
   analyze_mode = 0;
-  std::printf("analyze complete.\n");
-  std::fflush(stdout);
+  PrintConsole("analyze complete.\n");
+  FlushConsole();
   shared->pondering = 0;
   swindle = saved_swindle;
 }

@@ -177,8 +177,8 @@ bool ReadArguments(const char* line, AnnotateArgs* args) {
     args->line_suffix = "\\\\";
   }
   if (static_cast<int>(words.size()) < kArgumentCount) {
-    std::printf("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
-    std::fflush(stdout);
+    PrintConsole("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
+    FlushConsole();
     return false;
   }
   args->input_path = words[1];
@@ -235,10 +235,10 @@ void RemoveRootMove(Move move) {
 }
 
 // One search of the position before the move, from clean tables.
-int SearchRoot(SearchRecord* root, int side, int root_ready) {
+int SearchRoot(SearchRecord* root, int wtm, int root_ready) {
   root->ply_status[1] = root->ply_status[0];
   WipeHashTables();
-  const int value = IterativeDeepening(side, SearchAnnotate, root_ready);
+  const int value = IterativeDeepening(wtm, SearchAnnotate, root_ready);
   root->ply_status[1] = root->ply_status[0];
   return value;
 }

@@ -51,8 +51,8 @@ void RunBenchmarkOn(std::span<const BenchPosition> positions) {
 
   PrintMasked(PRINT_ALWAYS, "Running benchmark. . .\n");
   for (const BenchPosition& entry : positions) {
-    std::printf(".");
-    std::fflush(stdout);
+    PrintConsole(".");
+    FlushConsole();
     const char* fields[3] = {entry.placement, entry.side, entry.castling};
     ParseFenPosition(root, entry.castling != nullptr ? 3 : 2, fields, 0);
     search_depth_limit = entry.depth;
@@ -60,8 +60,8 @@ void RunBenchmarkOn(std::span<const BenchPosition> positions) {
     total_time += shared->engine_end_time - shared->engine_start_time;
     total_nodes += root->node_count;
   }
-  std::printf("\n");
-  std::fflush(stdout);
+  PrintConsole("\n");
+  FlushConsole();
 
   const double seconds = total_time / kCentisecondsPerSecond;
   PrintMasked(PRINT_ALWAYS, "Total nodes: %" PRIu64 "\n", total_nodes);

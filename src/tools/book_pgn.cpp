@@ -78,33 +78,33 @@ bool LooksLikeMove(const char* text) { return text[std::strspn(text, "0123456789
 
 void ParseProgress(int64_t parsed) {
   if (parsed % kProgressDot != 0) return;
-  std::printf("%c", progress_mark);
+  PrintConsole("%c", progress_mark);
   progress_mark = '.';
-  if (parsed % kProgressLine == 0) std::printf(" (%dk)\n", static_cast<int>(parsed / 1000));
-  std::fflush(stdout);
+  if (parsed % kProgressLine == 0) PrintConsole(" (%dk)\n", static_cast<int>(parsed / 1000));
+  FlushConsole();
 }
 
 // Plays one move text of the game at ply 2. Returns false when the text
 // is no legal move there.
-bool PlayMove(SearchRecord* record, Replay* replay, int annotation, int* ply_count, int* side, int* move_number) {
-  const int32_t move = ParsePgnMove(record, command_line, kReplayPly, *side);
+bool PlayMove(SearchRecord* record, Replay* replay, int annotation, int* ply_count, int* wtm, int* move_number) {
+  const int32_t move = ParsePgnMove(record, command_line, kReplayPly, *wtm);
   if (move <= 0) return false;  // "exit" (-1) is no move either
   replay->parsed++;
   (*ply_count)++;
   replay->deepest = std::max(replay->deepest, *ply_count);
   const uint64_t parent = record->pos.hash_key;
-  ApplyMove(record, kReplayPly, move, *side);
+  ApplyMove(record, kReplayPly, move, *wtm);
   if (record->ply_status[kReplayPly + 1].fifty_count == 0) record->repetition_count[0] = record->repetition_count[1] = 0;
   record->ply_status[kReplayPly] = record->ply_status[kReplayPly + 1];
-  const uint64_t key = BookKeyFrom(parent, record->pos.hash_key, book_side_keys[*side]);
+  const uint64_t key = BookKeyFrom(parent, record->pos.hash_key, book_side_keys[*wtm]);
   const int percentage = std::clamp(play_percentage, 0, kMaxPlayPercentage);
-  const int side_percent = (*side == kWhite ? 128 : 0) + percentage;
+  const int side_percent = (*wtm == kWhite ? 128 : 0) + percentage;
   const int runs_before = BookRunCount();
   if (!AddBookOccurrence(key, annotation | ResultFlags(replay->result), side_percent)) replay->failed = true;
   if (BookRunCount() != runs_before) progress_mark = 'S';
   ParseProgress(replay->parsed);
-  *side ^= 1;
-  if (*side == kWhite) (*move_number)++;
+  *wtm ^= 1;
+  if (*wtm == kWhite) (*move_number)++;
   return true;
 }
 
@@ -160,7 +160,7 @@ bool ReplayGames(SearchRecord* record, Replay* replay) {
       token = ReadPgnToken(replay->pgn, PgnMainLine);
     }
   }
-  if (token == PgnEndOfFile) std::printf("end-of-file reached\n");
+  if (token == PgnEndOfFile) PrintConsole("end-of-file reached\n");
   return !replay->failed;
 }
 
@@ -192,8 +192,8 @@ void CreateBookFromPgn(SearchRecord* record, int word_count, const char (*words)
 
   replay.pgn = std::fopen(pgn_name, "r");
   if (replay.pgn == nullptr) {
-    std::printf("file %s does not exist.\n", pgn_name);
-    std::fflush(stdout);
+    PrintConsole("file %s does not exist.\n", pgn_name);
+    FlushConsole();
     return;
   }
   ReadPgnToken(nullptr, PgnMainLine);
@@ -208,15 +208,15 @@ void CreateBookFromPgn(SearchRecord* record, int word_count, const char (*words)
     std::fclose(replay.pgn);
     return;
   }
-  std::printf("parsing pgn move file (100k moves/dot)\n");
-  std::fflush(stdout);
+  PrintConsole("parsing pgn move file (100k moves/dot)\n");
+  FlushConsole();
   const int start = ClockCentiseconds();
 
   const bool read = ReplayGames(record, &replay);
   std::fclose(replay.pgn);
   const bool flushed = read && FlushBookBatch();
-  std::printf("S  <done>\n");
-  std::fflush(stdout);
+  PrintConsole("S  <done>\n");
+  FlushConsole();
   if (!flushed || replay.parsed == 0) {
     if (flushed) PrintMasked(PRINT_ALWAYS, "ERROR - empty input PGN file\n");
     PrintMasked(PRINT_ALWAYS, "book not created, %s left as it was.\n", output_name);
@@ -225,8 +225,8 @@ void CreateBookFromPgn(SearchRecord* record, int word_count, const char (*words)
     return;
   }
 
-  std::printf("merging sorted files (%d) (100k/dot)\n", BookRunCount());
-  std::fflush(stdout);
+  PrintConsole("merging sorted files (%d) (100k/dot)\n", BookRunCount());
+  FlushConsole();
   BookCreateTotals totals{};
   const int start_books = StartBooksReading(output_name);
   FILE* book = FinishBookCreation(output_name, store_percentages, minplay, win_lose_percent, &totals);

@@ -64,7 +64,7 @@ void EvtestCommand(const char* filename) {
     shared->root_side = game_wtm;
 
     const int s1 = EvaluateForTest(record);
-    std::printf("score=%d\n", s1);
+    PrintConsole("score=%d\n", s1);
     RunMirrorCommand(record, "flop");
     const int s2 = EvaluateForTest(record);
     RunMirrorCommand(record, "flip");
@@ -74,14 +74,14 @@ void EvtestCommand(const char* filename) {
     if (s1 == s2 && s1 == s3 && s1 == s4) continue;
 
     RunMirrorCommand(record, "flip");
-    std::printf("FEN = %s\n", placement);
+    PrintConsole("FEN = %s\n", placement);
     PrintBoard(stdout, &record->pos);
     if (id) PrintMasked(PRINT_ALWAYS, "id=%s  ", name);
     PrintMasked(PRINT_ALWAYS, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", game_wtm, s1, s2, s3, s4);
   }
   std::fclose(file);
   std::memcpy(command_line, saved_command, kLineSize);
-  std::fflush(stdout);
+  FlushConsole();
 }
 
 int EvtestHandler(SearchRecord*) {
@@ -89,8 +89,8 @@ int EvtestHandler(SearchRecord*) {
   token_count = SplitTokens(command_line, token_args, " \t;");
   if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
-    std::printf("usage:  evtest <filename>\n");
-    std::fflush(stdout);
+    PrintConsole("usage:  evtest <filename>\n");
+    FlushConsole();
     return CommandDone;
   }
   char filename[kTokenSize];

@@ -247,7 +247,7 @@ int ReadPgnToken(FILE* file, int mode) {
   }
 }
 
-int32_t ParsePgnMove(SearchRecord* record, const char* text, int ply, int side) {
+int32_t ParsePgnMove(SearchRecord* record, const char* text, int ply, int wtm) {
   const char* move = text;
   const bool zero_castle = IsZeroCastle(text);
   if (!zero_castle) {
@@ -257,5 +257,5 @@ int32_t ParsePgnMove(SearchRecord* record, const char* text, int ply, int side) 
   if (std::strcmp(move, "exit") == 0) return -1;
   char copy[kLineSize];
   CopyBounded(copy, kLineSize, move);
-  return static_cast<int32_t>(ParseSanMove(record, copy, ply, side, 1, 0));
+  return static_cast<int32_t>(ParseSanMove(record, copy, ply, wtm, 1, 0));
 }

@@ -36,7 +36,7 @@ int PercentOf(int part, int whole) { return static_cast<int>(int64_t{part} * 100
 void PrintFramedBanner(const char* text) {
   PrintFrameLine();
   PrintMasked(PRINT_ALWAYS, "! %s", text);
-  for (int width = static_cast<int>(std::strlen(text)); width < kBannerTextColumns; width++) std::putchar(' ');
+  for (int width = static_cast<int>(std::strlen(text)); width < kBannerTextColumns; width++) PrintConsole(" ");
   PrintMasked(PRINT_ALWAYS, "!\n");
   PrintFrameLine();
 }

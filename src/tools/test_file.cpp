@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/input.h"
+#include "base/output.h"
 
 bool ReadTestLine(FILE* file, char* line) {
   if (std::fgets(line, kLineSize, file) == nullptr) return false;
@@ -14,8 +15,8 @@ bool ReadTestLine(FILE* file, char* line) {
 FILE* OpenTestFile(const char* name) {
   FILE* file = std::fopen(name, "r");
   if (file == nullptr) {
-    std::printf("file %s does not exist.\n", name);
-    std::fflush(stdout);
+    PrintConsole("file %s does not exist.\n", name);
+    FlushConsole();
   }
   return file;
 }

@@ -64,7 +64,8 @@ struct TwoAgainstTwo {
     }
   }
 
-  // Radix of O's men.
+  // The number of ways O's men can stand: they are counted last, so the
+  // partial index of S's men is scaled by it.
   static constexpr uint64_t PawnValues() { return 48 - kSPawns; }
   static constexpr uint64_t Radix() {
     if constexpr (kOPawns == 2) {
