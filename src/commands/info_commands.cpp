@@ -69,8 +69,6 @@ void CutLineEnd(char* line) {
   if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
 }
 
-// ---- help ----
-
 void WaitForReturn() {
   PrintConsole("<return> for more...");
   FlushConsole();
@@ -100,8 +98,6 @@ void ShowHelpText(FILE* file) {
   }
   FlushConsole();
 }
-
-// ---- info ----
 
 void PrintIncrement() {
   if (shared->clock_increment != 0)
@@ -134,8 +130,6 @@ void PrintTimeControl() {
       break;
   }
 }
-
-// ---- list ----
 
 int ListNumber(const char* word) {
   for (int i = 0; i < kOpponentListCount; i++)
@@ -202,7 +196,8 @@ bool TakeSpecialPlayerFile(const char* directory, const char* word, const char* 
   return true;
 }
 
-// The words after the list name, left to right.
+// The words after the list name, left to right: a "book" or "personality"
+// word belongs to the "SP" name added before it in the same line.
 void EditList(int list) {
   int added_sp_slot = -1;
   for (int i = 2; i < token_count; i++) {
@@ -231,8 +226,6 @@ void EditList(int list) {
   }
 }
 
-// ---- load ----
-
 // Reads the next line of a position file into command_line and splits it;
 // false at the end of the file.
 bool ReadPositionLine(FILE* file) {
@@ -242,8 +235,6 @@ bool ReadPositionLine(FILE* file) {
   token_count = SplitTokens(command_line, token_args, " \t;\n");
   return true;
 }
-
-// ---- log ----
 
 // The game's records so far, so that a new game-record file keeps them.
 std::vector<std::string> GameRecords() {
@@ -264,7 +255,8 @@ void StartNewLog() {
   std::fflush(history_file);
 }
 
-// Writes the last `count` lines of the current log to `out`.
+// Writes the last `count` lines of the current log to standard output, or to
+// the file `out_name` when one is given.
 void ShowLogTail(long count, const char* out_name) {
   FlushLog();
   FILE* log = log_filename[0] != '\0' ? std::fopen(log_filename, "r") : nullptr;
