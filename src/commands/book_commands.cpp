@@ -152,8 +152,8 @@ int LearnCommand(SearchRecord*) {
 
 int ShowCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  show book\n");
-    std::fflush(stdout);
+    PrintConsole("usage:  show book\n");
+    FlushConsole();
     return CommandDone;
   }
   if (MatchCommandPrefix("book", token_args[1])) {

@@ -53,7 +53,7 @@ constexpr DisplayOption kDisplayOptions[] = {
 void ListDisplayOptions() {
   for (int bit = 1; bit <= DISPLAY_PLY1; bit <<= 1)
     for (const DisplayOption& option : kDisplayOptions)
-      if (option.bit == bit && (shared->display_flags & bit) != 0) std::printf("%s", option.listing);
+      if (option.bit == bit && (shared->display_flags & bit) != 0) PrintConsole("%s", option.listing);
 }
 
 // "on" gives 1, "off" 0, any other word -1.
@@ -69,7 +69,7 @@ int DisplayCommand(SearchRecord*) {
   if (token_count < 2) {
     const PositionRecord copy = position_copy;
     PrintBoard(stdout, &copy);
-    std::fflush(stdout);
+    FlushConsole();
     return CommandDone;
   }
   const char* word = token_args[1];
@@ -86,13 +86,13 @@ int DisplayCommand(SearchRecord*) {
     }
   }
   if (MatchCommandPrefix("*", word)) ListDisplayOptions();
-  std::fflush(stdout);
+  FlushConsole();
   return CommandDone;
 }
 
 int OutputCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  output long|short\n");
+    PrintConsole("usage:  output long|short\n");
     return CommandDone;
   }
   if (std::strcmp(token_args[1], "long") == 0)
@@ -100,7 +100,7 @@ int OutputCommand(SearchRecord*) {
   else if (std::strcmp(token_args[1], "short") == 0)
     long_output = 0;
   else
-    std::printf("usage:  output long|short\n");
+    PrintConsole("usage:  output long|short\n");
   if (long_output == 1) PrintMasked(DISPLAY_GENERAL, "output moves in long algebraic format\n");
   if (long_output == 0) PrintMasked(DISPLAY_GENERAL, "output moves in short algebraic format\n");
   return CommandDone;
@@ -108,7 +108,7 @@ int OutputCommand(SearchRecord*) {
 
 int AnsiCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  ansi on|off\n");
+    PrintConsole("usage:  ansi on|off\n");
     return CommandDone;
   }
   const int value = OnOff(token_args[1]);
@@ -118,18 +118,18 @@ int AnsiCommand(SearchRecord*) {
 
 int LinelengthCommand(SearchRecord*) {
   if (token_count > 2) {
-    std::printf("usage:  linelength <n>\n");
+    PrintConsole("usage:  linelength <n>\n");
     return CommandDone;
   }
   if (token_count == 2) line_length = std::atoi(token_args[1]);
-  std::printf("line length set to %d.\n", static_cast<int>(line_length));
+  PrintConsole("line length set to %d.\n", static_cast<int>(line_length));
   return CommandDone;
 }
 
 int AlarmCommand(SearchRecord*) {
   const int value = OnOff(token_args[1]);
   if (value < 0)
-    std::printf("usage:  alarm on|off\n");
+    PrintConsole("usage:  alarm on|off\n");
   else
     alarm_char = value ? 7 : 0;
   return CommandDone;
@@ -138,7 +138,7 @@ int AlarmCommand(SearchRecord*) {
 int BatchCommand(SearchRecord*) {
   const int value = OnOff(token_args[1]);
   if (value < 0)
-    std::printf("usage:  batch on|off\n");
+    PrintConsole("usage:  batch on|off\n");
   else
     batch_mode = value;
   return CommandDone;
@@ -146,7 +146,7 @@ int BatchCommand(SearchRecord*) {
 
 int SpeechCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  speech on|off\n");
+    PrintConsole("usage:  speech on|off\n");
     return CommandDone;
   }
   const int value = OnOff(token_args[1]);

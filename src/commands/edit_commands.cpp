@@ -18,6 +18,7 @@
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "base/input.h"
+#include "base/output.h"
 #include "records/shared.h"
 #include "records/search_record.h"
 
@@ -50,7 +51,7 @@ void ReplayRecords(SearchRecord* root, int plies) {
       std::memcpy(text, word, sizeof text);
       Move move = ParseSanMove(root, text, 0, game_wtm, 0, 0);
       if (move == 0) {
-        std::printf("ERROR!  move %s is illegal\n", word);
+        PrintConsole("ERROR!  move %s is illegal\n", word);
         break;
       }
       PlayGameMove(root, move, game_wtm);
@@ -69,7 +70,7 @@ bool TooFewPliesToTakeBack(int plies) {
   if (PliesPlayed() > 0) ReadGameRecord(0, first, sizeof first);
   const bool set_up_pass = InitialSideToMove() == 0 && std::strcmp(first, "pass") == 0;
   if (PliesPlayed() - (set_up_pass ? 1 : 0) >= plies) return false;
-  std::printf("no move to take back.\n");
+  PrintConsole("no move to take back.\n");
   return true;
 }
 
@@ -77,7 +78,7 @@ void RecountMovesToControl() {
   shared->moves_to_control = shared->control_moves - shared->move_number + 1;
   while (shared->moves_to_control < 1 && shared->second_control_moves != 0)
     shared->moves_to_control += shared->second_control_moves;
-  std::printf("NOTICE: %d moves to next time control\n", shared->moves_to_control);
+  PrintConsole("NOTICE: %d moves to next time control\n", shared->moves_to_control);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ int ResetCommand(SearchRecord* root) {
   constexpr long kMaxMoveNumber = 100000;
   const long typed = token_count < 2 ? 0 : std::strtol(token_args[1], nullptr, 10);
   if (token_count < 2 || typed < -kMaxMoveNumber || typed > kMaxMoveNumber) {
-    std::printf("usage:  reset <movenumber>\n");
+    PrintConsole("usage:  reset <movenumber>\n");
     return CommandDone;
   }
   ForgetPrediction();
@@ -137,11 +138,11 @@ int ForceCommand(SearchRecord* root) {
     return AbortSearch;
   }
   if (token_count < 2) {
-    std::printf("usage:  force <move>\n");
+    PrintConsole("usage:  force <move>\n");
     return CommandDone;
   }
   if (PliesPlayed() < 1) {
-    std::printf("no move to replace.\n");
+    PrintConsole("no move to replace.\n");
     return CommandDone;
   }
   const int number = shared->move_number;
@@ -153,7 +154,7 @@ int ForceCommand(SearchRecord* root) {
   RunLine(root, "reset %d", last);
   Move move = ParseSanMove(root, word, 0, game_wtm, 0, 0);
   if (move == 0) {
-    if (input_source == stdin) std::printf("illegal move.\n");
+    if (input_source == stdin) PrintConsole("illegal move.\n");
     // Back to the game as the record still lists it.
     shared->move_number = number;
     game_wtm ^= 1;
@@ -161,7 +162,7 @@ int ForceCommand(SearchRecord* root) {
     return CommandDone;
   }
   const char* san = MoveToSan(root, 0, game_wtm, move);
-  if (input_source != stdin) std::printf("%s\n", san);
+  if (input_source != stdin) PrintConsole("%s\n", san);
   WriteGameRecord(GameRecordIndex(last, game_wtm), san);
   PlayGameMove(root, move, game_wtm);
   ForgetPrediction();
@@ -171,17 +172,17 @@ int ForceCommand(SearchRecord* root) {
 }
 
 int HistoryCommand(SearchRecord*) {
-  std::printf("    white       black\n");
+  PrintConsole("    white       black\n");
   const int plies = PliesPlayed();
   for (int i = 0; i < plies; i++) {
     char word[kWordSize];
     ReadGameRecord(i, word, sizeof word);
-    if (i % 2 == 0) std::printf("%3d", i / 2 + 1);
-    std::printf("  %-10s", word);
-    if (i % 2 == 1) std::printf("\n");
+    if (i % 2 == 0) PrintConsole("%3d", i / 2 + 1);
+    PrintConsole("  %-10s", word);
+    if (i % 2 == 1) PrintConsole("\n");
   }
-  if (!game_wtm) std::printf("  ...\n");
-  std::fflush(stdout);
+  if (!game_wtm) PrintConsole("  ...\n");
+  FlushConsole();
   return CommandDone;
 }
 

@@ -86,7 +86,7 @@ int IcsCommand(SearchRecord*) {
 
 int KibitzCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  kibitz <level>\n");
+    PrintConsole("usage:  kibitz <level>\n");
     return CommandDone;
   }
   kibitz_level = std::atoi(token_args[1]);
@@ -95,7 +95,7 @@ int KibitzCommand(SearchRecord*) {
 
 int WhisperCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  whisper <level>\n");
+    PrintConsole("usage:  whisper <level>\n");
     return CommandDone;
   }
   kibitz_level = std::atoi(token_args[1]) + 16;
@@ -105,7 +105,7 @@ int WhisperCommand(SearchRecord*) {
 int ChannelCommand(SearchRecord*) {
   token_count = SplitTokens(command_line, token_args, " \t;");
   if (token_count < 2) {
-    std::printf("usage:  channel <n> [title]\n");
+    PrintConsole("usage:  channel <n> [title]\n");
     return CommandDone;
   }
   const int channel = std::atoi(token_args[1]);
@@ -120,7 +120,7 @@ int ChannelCommand(SearchRecord*) {
 
 int NameCommand(SearchRecord* root) {
   if (token_count < 2) {
-    std::printf("usage:  name <name>\n");
+    PrintConsole("usage:  name <name>\n");
     return CommandDone;
   }
   char player[kTokenSize];
@@ -143,14 +143,14 @@ int NameCommand(SearchRecord* root) {
     if (FindOpponent(kListIM, lower.c_str()) >= 0) PlayingMaster();
     if (sp_slot >= 0) PlayingSpecialPlayer(root, sp_slot, player);
   }
-  std::printf("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, ShownCpus());
-  std::fflush(stdout);
+  PrintConsole("tellicsnoalias kibitz Hello from Tolvar v%s! (%d cpus)\n", version, ShownCpus());
+  FlushConsole();
   return CommandDone;
 }
 
 int RatingCommand(SearchRecord*) {
   if (token_count < 3) {
-    std::printf("usage:  rating <tolvar> <opponent>\n");
+    PrintConsole("usage:  rating <tolvar> <opponent>\n");
     return CommandDone;
   }
   engine_rating = std::atoi(token_args[1]);

@@ -69,11 +69,9 @@ void CutLineEnd(char* line) {
   if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
 }
 
-// ---- help ----
-
 void WaitForReturn() {
-  std::printf("<return> for more...");
-  std::fflush(stdout);
+  PrintConsole("<return> for more...");
+  FlushConsole();
   char discarded[kLineSize];
   NextInputLine(1, discarded);
 }
@@ -92,16 +90,14 @@ void ShowHelpText(FILE* file) {
   while (std::fgets(line, sizeof line, file) != nullptr) {
     CutLineEnd(line);
     if (std::strcmp(line, "<end>") == 0) break;
-    std::printf("%s\n", line);
+    PrintConsole("%s\n", line);
     if (++shown == kHelpPageLines) {
       WaitForReturn();
       shown = 0;
     }
   }
-  std::fflush(stdout);
+  FlushConsole();
 }
-
-// ---- info ----
 
 void PrintIncrement() {
   if (shared->clock_increment != 0)
@@ -134,8 +130,6 @@ void PrintTimeControl() {
       break;
   }
 }
-
-// ---- list ----
 
 int ListNumber(const char* word) {
   for (int i = 0; i < kOpponentListCount; i++)
@@ -202,7 +196,8 @@ bool TakeSpecialPlayerFile(const char* directory, const char* word, const char* 
   return true;
 }
 
-// The words after the list name, left to right.
+// The words after the list name, left to right: a "book" or "personality"
+// word belongs to the "SP" name added before it in the same line.
 void EditList(int list) {
   int added_sp_slot = -1;
   for (int i = 2; i < token_count; i++) {
@@ -226,12 +221,10 @@ void EditList(int list) {
       sp_personality_files[added_sp_slot] = path;
       i++;
     } else {
-      std::printf("error, name must be preceeded by +/- flag.\n");
+      PrintConsole("error, name must be preceeded by +/- flag.\n");
     }
   }
 }
-
-// ---- load ----
 
 // Reads the next line of a position file into command_line and splits it;
 // false at the end of the file.
@@ -242,8 +235,6 @@ bool ReadPositionLine(FILE* file) {
   token_count = SplitTokens(command_line, token_args, " \t;\n");
   return true;
 }
-
-// ---- log ----
 
 // The game's records so far, so that a new game-record file keeps them.
 std::vector<std::string> GameRecords() {
@@ -264,12 +255,13 @@ void StartNewLog() {
   std::fflush(history_file);
 }
 
-// Writes the last `count` lines of the current log to `out`.
+// Writes the last `count` lines of the current log to standard output, or to
+// the file `out_name` when one is given.
 void ShowLogTail(long count, const char* out_name) {
   FlushLog();
   FILE* log = log_filename[0] != '\0' ? std::fopen(log_filename, "r") : nullptr;
   if (log == nullptr) {
-    std::printf("log file %s does not exist.\n", log_filename[0] != '\0' ? log_filename : "(none)");
+    PrintConsole("log file %s does not exist.\n", log_filename[0] != '\0' ? log_filename : "(none)");
     return;
   }
   FILE* out = stdout;
@@ -277,7 +269,7 @@ void ShowLogTail(long count, const char* out_name) {
   if (out_name != nullptr) {
     out = BeginReplacement(&replacement, out_name);
     if (out == nullptr) {
-      std::printf("unable to open %s for write.\n", out_name);
+      PrintConsole("unable to open %s for write.\n", out_name);
       std::fclose(log);
       return;
     }
@@ -290,11 +282,14 @@ void ShowLogTail(long count, const char* out_name) {
   for (long i = 0; i < lines && std::fgets(line, sizeof line, log) != nullptr; i++) {
     if (i < skip) continue;
     line[std::strcspn(line, "\n")] = '\0';
-    std::fprintf(out, "%s\n", line);
+    if (out == stdout)
+      PrintConsole("%s\n", line);
+    else
+      std::fprintf(out, "%s\n", line);
   }
   std::fclose(log);
   if (out != stdout) FinishReplacement(&replacement, out_name);
-  std::fflush(stdout);
+  FlushConsole();
 }
 
 }  // namespace
@@ -326,16 +321,16 @@ int HelpCommand(SearchRecord*) {
     file = OpenTextFileForReading(beside.c_str());
   }
   if (file == nullptr) {
-    std::printf("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
+    PrintConsole("ERROR.  Unable to open \"%s\" -- help unavailable\n", kHelpFileName);
     return CommandDone;
   }
   if (token_count >= 2 && !FindHelpTopic(file, token_args[1])) {
-    std::printf("Sorry, no help available for \"%s\"\n", token_args[1]);
+    PrintConsole("Sorry, no help available for \"%s\"\n", token_args[1]);
   } else {
     ShowHelpText(file);
   }
   std::fclose(file);
-  std::fflush(stdout);
+  FlushConsole();
   return CommandDone;
 }
 
@@ -356,7 +351,7 @@ int InfoCommand(SearchRecord*) {
 int ListCommand(SearchRecord*) {
   const int list = token_count >= 2 ? ListNumber(token_args[1]) : -1;
   if (list < 0) {
-    std::printf("usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n");
+    PrintConsole("usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n");
     return CommandDone;
   }
   if (token_count == 2)
@@ -386,7 +381,7 @@ int InputCommand(SearchRecord*) {
   token_count = SplitTokens(command_line, token_args, " \t=");
   if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
-    std::printf("usage:  input <filename>\n");
+    PrintConsole("usage:  input <filename>\n");
     return CommandDone;
   }
   if (!LineCameFromFile()) command_file_chain.clear();
@@ -407,7 +402,7 @@ int InputCommand(SearchRecord*) {
     input_source = stdin;
     ClearInputBuffer();
   }
-  if (file == nullptr) std::printf("file does not exist.\n");
+  if (file == nullptr) PrintConsole("file does not exist.\n");
   if (file != nullptr && CommandFileCutShort(token_args[1])) {
     PrintMasked(PRINT_ALWAYS, "ERROR.  %s is cut short (it does not end as written), not read.\n", token_args[1]);
     std::fclose(file);
@@ -423,12 +418,12 @@ int LoadCommand(SearchRecord* root) {
   token_count = SplitTokens(command_line, token_args, " \t=");
   if (FileNameCut()) return CommandDone;
   if (token_count < 3) {
-    std::printf("usage:  input <filename> title\n");
+    PrintConsole("usage:  input <filename> title\n");
     return CommandDone;
   }
   FILE* file = OpenTextFileForReading(token_args[1]);
   if (file == nullptr) {
-    std::printf("file does not exist.\n");
+    PrintConsole("file does not exist.\n");
     return CommandDone;
   }
   char title[kTokenSize];
@@ -448,7 +443,7 @@ int LoadCommand(SearchRecord* root) {
 
 int LogCommand(SearchRecord*) {
   if (token_count < 2) {
-    std::printf("usage:  log on|off|n [filename]\n");
+    PrintConsole("usage:  log on|off|n [filename]\n");
     return CommandDone;
   }
   const char* word = token_args[1];
@@ -466,7 +461,7 @@ int LogCommand(SearchRecord*) {
     // Bounded, so the numbers that follow it stay in range and in the names.
     const long number = std::strtol(word, nullptr, 10);
     if (number > kMaxLogNumber) {
-      std::printf("usage:  log on|off|n [filename]\n");
+      PrintConsole("usage:  log on|off|n [filename]\n");
       return CommandDone;
     }
     if (log_number == 0) log_number = static_cast<int>(number);
