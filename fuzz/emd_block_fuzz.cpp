@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kPrefix = 2 + 2 * EMD_DISTANCES;
+constexpr size_t kPrefix = 2 + 2 * kEmdDistances;
 
 EmdIndex* FixedIndex() {
   static EmdIndex* index = [] {
@@ -20,7 +20,7 @@ EmdIndex* FixedIndex() {
     spec.data.assign(TB_BLOCK_BYTES, 0);
     spec.distances = {1};
     spec.plans = {{false, {LiteralToken(0)}}};
-    spec.code_lengths.assign(EMD_SYMBOLS, 10);
+    spec.code_lengths.assign(kEmdSymbols, 10);
     static std::vector<uint8_t> image = WriteEmdFile(spec);
     FILE* stream = fmemopen(image.data(), image.size(), "rb");
     EmdIndex* read = nullptr;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t stored = size - kPrefix;
   if (stored > TB_BLOCK_BYTES) return 0;
   index->last_block_size = 1 + ((data[0] << 8 | data[1]) % TB_BLOCK_BYTES);
-  for (int slot = 0; slot < EMD_DISTANCES; ++slot) {
+  for (int slot = 0; slot < kEmdDistances; ++slot) {
     index->distances[slot] = -((data[2 + 2 * slot] << 8 | data[3 + 2 * slot]) % TB_BLOCK_BYTES);
   }
   // One block: its end is its start plus the stored size.

@@ -22,8 +22,6 @@ namespace {
 constexpr int kBookLearningBit = 1;
 constexpr int kResultLearningBit = 2;
 
-bool Busy() { return shared->thinking || shared->pondering; }
-
 void BookOff() {
   CloseBookFiles();
   PrintMasked(PRINT_ALWAYS, "book file disabled.\n");
@@ -102,7 +100,7 @@ int BookCommand(SearchRecord* root) {
   const char* action = word_count >= 2 ? words[1] : "";
   if (std::strcmp(action, "create") == 0) {
     // Creation replays games on the root record.
-    if (Busy()) return CommandBusy;
+    if (SearchInProgress()) return CommandBusy;
     CreateBookFromPgn(root, word_count, words);
   } else if (std::strcmp(action, "off") == 0) {
     BookOff();

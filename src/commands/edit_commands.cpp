@@ -127,7 +127,7 @@ int RemoveCommand(SearchRecord* root) {
 }
 
 int ForceCommand(SearchRecord* root) {
-  if (shared->thinking || shared->pondering) {
+  if (SearchInProgress()) {
     // The protocol's "force" stops the engine from moving: it holds for the
     // search under way, which ends without its move being played.
     if (xboard_mode) force_mode = 1;

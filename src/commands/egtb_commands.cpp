@@ -25,8 +25,6 @@ constexpr int64_t kDefaultCacheBytes = 1048576;
 constexpr int kErrorMask = 2095;
 constexpr int32_t kMostMenByCommand = 5;
 
-bool Busy() { return shared->thinking || shared->pondering; }
-
 // A size word: a decimal number, times 1024 when it holds K or k and times
 // 1048576 when it holds M or m.
 int64_t ReadCacheSize(const char* word) {
@@ -71,7 +69,7 @@ int64_t UsableCacheSize(int64_t size) {
 
 int EgtbCommand(SearchRecord* root) {
   if (egtb_initialized == 0) {
-    if (Busy()) return CommandBusy;
+    if (SearchInProgress()) return CommandBusy;
     return SetUpTablebases();
   }
   if (token_count == 2) {
@@ -80,7 +78,7 @@ int EgtbCommand(SearchRecord* root) {
     return CommandDone;
   }
   if (token_count != 1) return CommandDone;
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   ShowTablebaseLine(root, game_wtm);
   return CommandDone;
 }

@@ -17,7 +17,7 @@ int EndCommand(SearchRecord*) {
   // joined here: the input ends instead, as when it closes, the search stops
   // (its own plays its best move) and the end of input runs "end" again once
   // the search is over.
-  if (shared->thinking || shared->pondering) {
+  if (SearchInProgress()) {
     EndInput();
     return CommandDone;
   }

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool Busy() { return shared->thinking || shared->pondering; }
-
 std::string LowerCase(const char* text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -128,7 +126,7 @@ int NameCommand(SearchRecord* root) {
   const std::string lower = LowerCase(player);
   const int sp_slot = tournament_mode ? -1 : FindOpponent(kListSP, lower.c_str());
   // Loading a personality rewrites what the search reads: not while it runs.
-  if (sp_slot >= 0 && !SpecialPlayerPersonality(sp_slot).empty() && Busy()) return CommandBusy;
+  if (sp_slot >= 0 && !SpecialPlayerPersonality(sp_slot).empty() && SearchInProgress()) return CommandBusy;
 
   char engine[kTagSize];
   std::snprintf(engine, sizeof engine, "Tolvar %s", version);

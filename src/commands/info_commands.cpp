@@ -42,8 +42,6 @@ std::array<std::array<OpponentSlot, kOpponentSlots>, kOpponentListCount> opponen
 std::array<std::string, kOpponentSlots> sp_book_files;
 std::array<std::string, kOpponentSlots> sp_personality_files;
 
-bool Busy() { return shared->thinking || shared->pondering; }
-
 // The command files entered one from another since a line last came from
 // standard input (or the start-up file began): one of them entered again
 // would run itself, and its own "input" line, without end.
@@ -377,7 +375,7 @@ bool CommandFileCutShort(const char* name) {
 }  // namespace
 
 int InputCommand(SearchRecord*) {
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
   if (FileNameCut()) return CommandDone;
   if (token_count < 2) {
@@ -414,7 +412,7 @@ int InputCommand(SearchRecord*) {
 }
 
 int LoadCommand(SearchRecord* root) {
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   token_count = SplitTokens(command_line, token_args, " \t=");
   if (FileNameCut()) return CommandDone;
   if (token_count < 3) {
@@ -448,10 +446,10 @@ int LogCommand(SearchRecord*) {
   }
   const char* word = token_args[1];
   if (std::strcmp(word, "on") == 0) {
-    if (Busy()) return CommandBusy;
+    if (SearchInProgress()) return CommandBusy;
     StartNewLog();
   } else if (std::strcmp(word, "off") == 0) {
-    if (Busy()) return CommandBusy;
+    if (SearchInProgress()) return CommandBusy;
     // Logging stops and the log last opened goes: its name is kept, so the
     // show form can say it is gone.
     const bool was_open = log_file != nullptr;

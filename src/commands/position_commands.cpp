@@ -86,7 +86,7 @@ int FenLineCommand(SearchRecord* root) { return SetUpFenWords(root, 0); }
 
 int SaveposCommand(SearchRecord* root) {
   SearchRecord* record = root;
-  if (shared->thinking || shared->pondering) record = GamePositionDuringSearch(root);
+  if (SearchInProgress()) record = GamePositionDuringSearch(root);
   if (token_count < 2) {
     FormatFenPosition(record, stdout);
     ReportFenSaved();

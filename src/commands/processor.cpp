@@ -230,7 +230,7 @@ int Dispatch(SearchRecord* root) {
   const CommandEntry* entry = SelectCommandEntry(token_count, token_args);
   if (entry == nullptr) return NotACommand;
   if (TakesFileNames(*entry)) token_count = SplitTokens(command_line, token_args, " \t;=");
-  if (entry->busy != B::kRuns && (shared->thinking || shared->pondering))
+  if (entry->busy != B::kRuns && SearchInProgress())
     return entry->busy == B::kBusy ? CommandBusy : AbortSearch;
   if (TakesFileNames(*entry) && FileNameCut()) return CommandDone;
   return entry->handler(root);

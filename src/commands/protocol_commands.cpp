@@ -125,7 +125,7 @@ int PingCommand(SearchRecord*) {
 int NewCommand(SearchRecord*) {
   new_game_pending = 1;
   position_refused = 0;
-  if (shared->thinking || shared->pondering) return AbortSearch;
+  if (SearchInProgress()) return AbortSearch;
   if (shared->max_threads != 0) {
     PrintMasked(DISPLAY_GENERAL, "parallel threads terminated.\n");
     // Running helper threads leave on the quit mark and count themselves

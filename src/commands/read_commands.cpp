@@ -63,7 +63,7 @@ bool GameFileCutShort(const char* name) {
 }  // namespace
 
 int ReadCommand(SearchRecord* root) {
-  if (shared->thinking || shared->pondering) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   // A file name may hold "/" and ";".
   token_count = SplitTokens(command_line, token_args, " \t=");
   if (FileNameCut()) return CommandDone;

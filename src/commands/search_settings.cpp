@@ -205,7 +205,7 @@ int AdaptiveCommand(SearchRecord*) {
 void ApplyAdaptiveHashSizes(SearchRecord* root) {
   if (adaptive_nps == 0) return;
   // The running search's time targets and tables are not the next one's to change.
-  if (shared->thinking || shared->pondering) {
+  if (SearchInProgress()) {
     PrintMasked(DISPLAY_GENERAL, "adaptive hash sizing waits: a search is running.\n");
     return;
   }
@@ -276,7 +276,7 @@ int MtCommand(SearchRecord*) {
 }
 
 void ApplyPendingThreadCount() {
-  if (pending_thread_count < 0 || shared->thinking || shared->pondering) return;
+  if (pending_thread_count < 0 || SearchInProgress()) return;
   const int count = pending_thread_count;
   pending_thread_count = -1;
   SetThreadCount(count);

@@ -30,8 +30,6 @@ constexpr int kMaxTermValue = 9999;
 // that the search threads read at every node, so none runs during a search:
 // the command answers busy (a ponder search then stops and the line runs
 // again once it has ended).
-bool Busy() { return shared->thinking || shared->pondering; }
-
 // The full names of the personality files being loaded, outermost first: a
 // file that would load itself again, directly or through others, is refused.
 std::vector<std::string> personalities_loading;
@@ -245,7 +243,7 @@ int PersonalityCommand(SearchRecord* root) {
     SavePersonality(name);
     return CommandDone;
   }
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   LoadPersonality(root, name);
   return CommandDone;
 }
@@ -269,7 +267,7 @@ int EvaluationCommand(SearchRecord*) {
     PrintMasked(PRINT_ALWAYS, "ERROR.  evaluation term %d is not defined\n", row);
     return CommandDone;
   }
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   ChangeTerm(row);
   return CommandDone;
 }
@@ -279,7 +277,7 @@ int SkillCommand(SearchRecord*) {
     PrintConsole("usage:  skill <1-100>\n");
     return CommandDone;
   }
-  if (Busy()) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   if (skill != 100) {
     PrintConsole("ERROR:  skill can only be changed one time in a game\n");
     return CommandDone;

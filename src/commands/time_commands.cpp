@@ -216,7 +216,7 @@ int TimeCommand(SearchRecord*) {
     if (shared->time_limit >= 100) LogClock("tolvar", shared->engine_clock);
     return CommandDone;
   }
-  if (shared->thinking || shared->pondering) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   if (!ConsoleTimeWordsAreValid()) {
     PrintConsole("usage:  time [sd|<moves> <minutes> [sd|<moves> <minutes> [<increment>]]]\n");
     return CommandDone;
@@ -396,7 +396,7 @@ int FlagCommand(SearchRecord*) {
 
 int ClockTestCommand(SearchRecord* root) {
   // It reads input lines itself and changes the clocks: not under a search.
-  if (shared->thinking || shared->pondering) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   for (;;) {
     AllocateMoveTime(SearchNormal);
     PrintConsole("time used? ");

@@ -95,7 +95,7 @@ int PerftCommand(SearchRecord* root) {
 int TestCommand(SearchRecord*) {
   // A path keeps its slashes here.
   token_count = SplitTokens(command_line, token_args, " \t;=");
-  if (shared->thinking || shared->pondering) return CommandBusy;
+  if (SearchInProgress()) return CommandBusy;
   if (token_count < 2) {
     PrintConsole("usage:  test <filename> [exitcnt]\n");
     FlushConsole();

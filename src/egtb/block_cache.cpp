@@ -321,7 +321,7 @@ int32_t TbCacheReadByte(int class_number, int table_side, uint32_t block, uint32
 
 void CloseAllTableFiles() {
   if (cache_slot_count == 0) return;
-  for (int c = 1; c < TB_CLASS_LIMIT; ++c) {
+  for (int c = 1; c < kTbClassLimit; ++c) {
     for (TbSideFiles& files : tb_class_files[c].side) {
       for (auto& open : files.open_file) {
         if (open.load() == nullptr) continue;
@@ -354,7 +354,7 @@ void TbCacheReset() {
     slot.chain_prev = nullptr;
     slot.lru_next = i + 1 < cache_slot_count ? &slots[i + 1] : nullptr;
   }
-  for (int c = 1; c < TB_CLASS_LIMIT; ++c) {
+  for (int c = 1; c < kTbClassLimit; ++c) {
     for (TbSideFiles& files : tb_class_files[c].side) {
       if (files.bucket_table == nullptr) continue;
       for (int b = 0; b < TB_BUCKETS; ++b) {

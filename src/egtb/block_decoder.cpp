@@ -140,13 +140,13 @@ int DecodeLzHuffman(const EmdIndex* index, DecodeBlock* block, uint8_t* end) {
   BitReader reader;
   BitReaderStart(&reader, block->stored_bytes, static_cast<size_t>(block->stored_size));
   while (out < end) {
-    const int symbol = DecodeSymbol(&reader, table, EMD_DIRECT_BITS);
-    if (symbol < EMD_LITERALS) {
+    const int symbol = DecodeSymbol(&reader, table, kEmdDirectBits);
+    if (symbol < kEmdLiterals) {
       *out++ = static_cast<uint8_t>(symbol);
       continue;
     }
-    const int copy = symbol - EMD_LITERALS;
-    const int length_code = copy & (EMD_LENGTH_CODES - 1);
+    const int copy = symbol - kEmdLiterals;
+    const int length_code = copy & (kEmdLengthCodes - 1);
     const int32_t distance = -index->distances[copy >> 5];
     if (distance <= 0 || distance > out - begin) {
       block->output_cursor = out;

@@ -33,8 +33,8 @@ size_t AlignUp(size_t bytes) { return (bytes + 7) & ~size_t{7}; }
 
 // One allocation for the index record and its four arrays.
 EmdIndex* AllocateIndex(uint32_t block_count) {
-  const size_t table_bytes = AlignUp(sizeof(int16_t) * HuffmanTableEntries(EMD_SYMBOLS, EMD_DIRECT_BITS));
-  const size_t distance_bytes = AlignUp(sizeof(int32_t) * EMD_DISTANCES);
+  const size_t table_bytes = AlignUp(sizeof(int16_t) * HuffmanTableEntries(kEmdSymbols, kEmdDirectBits));
+  const size_t distance_bytes = AlignUp(sizeof(int32_t) * kEmdDistances);
   const size_t anchor_bytes = sizeof(uint64_t) * (block_count / kBlocksPerAnchor + 2);
   const size_t delta_bytes = AlignUp(sizeof(uint32_t) * (size_t{block_count} + 1));
   const size_t total = AlignUp(sizeof(EmdIndex)) + table_bytes + distance_bytes + anchor_bytes + delta_bytes;
@@ -85,7 +85,7 @@ int TbReadCompressedIndex(EmdIndex** result, FILE* stream) {
   const auto index_size = static_cast<int32_t>(ReadBigEndian32(header + kEmdIndexSizeOffset));
   if (log2 > kEmdMaxLog2) return kBadLog2;
   if (index_size < kEmdMinIndexSize) return kBadIndexSize;
-  if (header[kEmdDistanceCountOffset] != EMD_DISTANCES) return kBadDistanceCount;
+  if (header[kEmdDistanceCountOffset] != kEmdDistances) return kBadDistanceCount;
   if (ReadBigEndian32(header + kEmdFormatOffset) != kEmdFormatConstant) return kBadFormat;
 
   // The fields must fit the index section the header announces: the block
@@ -94,7 +94,7 @@ int TbReadCompressedIndex(EmdIndex** result, FILE* stream) {
   const uint32_t block_count = ReadBigEndian32(header + kEmdBlockCountOffset);
   if (block_count == 0 || block_count > INT32_MAX) return kBadBlockCount;
   const uint64_t fields_start = kEmdHeaderBytes + uint64_t{kEmdBlockChecksumBytes} * block_count;
-  const uint64_t field_bits = (uint64_t{block_count} + 1 + EMD_DISTANCES) * static_cast<uint64_t>(log2);
+  const uint64_t field_bits = (uint64_t{block_count} + 1 + kEmdDistances) * static_cast<uint64_t>(log2);
   const uint64_t lengths_start = fields_start + (field_bits + 7) / 8;
   const uint64_t lengths_end = static_cast<uint64_t>(index_size) - kEmdChecksumBytes;
   if (lengths_start >= lengths_end) return kIndexTooShort;
@@ -133,16 +133,16 @@ int TbReadCompressedIndex(EmdIndex** result, FILE* stream) {
     const uint32_t value = BitReaderRead(&fields, log2);
     stored[n] = value == 0 ? full : value;
   }
-  for (int slot = 0; slot < EMD_DISTANCES; ++slot) {
+  for (int slot = 0; slot < kEmdDistances; ++slot) {
     index->distances[slot] = -static_cast<int32_t>(BitReaderRead(&fields, log2));
   }
 
   BitReader lengths_reader;
   BitReaderStart(&lengths_reader, bytes + lengths_start, static_cast<size_t>(lengths_end - lengths_start));
-  uint8_t lengths[EMD_SYMBOLS];
-  int error = DecodeCodeLengths(&lengths_reader, lengths, EMD_SYMBOLS);
+  uint8_t lengths[kEmdSymbols];
+  int error = DecodeCodeLengths(&lengths_reader, lengths, kEmdSymbols);
   if (error == 0 && BitReaderOverrun(lengths_reader)) error = kCodeLengthsOverrun;
-  if (error == 0) error = BuildHuffmanTable(index->decode_table, lengths, EMD_SYMBOLS, EMD_DIRECT_BITS);
+  if (error == 0) error = BuildHuffmanTable(index->decode_table, lengths, kEmdSymbols, kEmdDirectBits);
   std::free(bytes);
   if (error != 0) {
     TbFreeCompressedIndex(index);

@@ -13,7 +13,7 @@
 #include "egtb/emd_format.h"
 
 struct EmdIndex {
-  int16_t* decode_table;     // block code, EMD_DIRECT_BITS direct bits
+  int16_t* decode_table;     // block code, kEmdDirectBits direct bits
   int32_t* distances;        // per slot, as the negative offset added to the output position
   uint64_t* block_anchors;   // offset of every 16th block, then the end of the data
   uint32_t* block_deltas;    // per block: forward from its anchor, or back from the next one

@@ -25,20 +25,20 @@ constexpr int kEmdBlockChecksumBytes = 8;
 extern const uint8_t kEmdSignature[kEmdSignatureBytes];
 
 // Table data is cut into blocks of this many bytes.
-constexpr int TB_BLOCK_LOG2 = 13;
-constexpr int TB_BLOCK_BYTES = 1 << TB_BLOCK_LOG2;
+constexpr int kTbBlockLog2 = 13;
+constexpr int TB_BLOCK_BYTES = 1 << kTbBlockLog2;
 
 // The block code: 256 literals, then 24 distance slots of 32 length codes.
-constexpr int EMD_DISTANCES = 24;
-constexpr int EMD_LENGTH_CODES = 32;
-constexpr int EMD_LITERALS = 256;
-constexpr int EMD_SYMBOLS = EMD_LITERALS + EMD_DISTANCES * EMD_LENGTH_CODES;
-constexpr int EMD_DIRECT_BITS = 13;
+constexpr int kEmdDistances = 24;
+constexpr int kEmdLengthCodes = 32;
+constexpr int kEmdLiterals = 256;
+constexpr int kEmdSymbols = kEmdLiterals + kEmdDistances * kEmdLengthCodes;
+constexpr int kEmdDirectBits = 13;
 // Code lengths of the block code are sent with two small codes of 64 symbols.
-constexpr int EMD_LENGTH_LIST = 128;
-constexpr int EMD_LENGTH_CODE_SYMBOLS = 64;
-constexpr int EMD_LENGTH_DIRECT_BITS = 8;
-constexpr int EMD_MAX_CODE_LENGTH = 31;
+constexpr int kEmdLengthList = 128;
+constexpr int kEmdLengthCodeSymbols = 64;
+constexpr int kEmdLengthDirectBits = 8;
+constexpr int kEmdMaxCodeLength = 31;
 
 // Error codes: the low eight bits give the kind, the bits above the check.
 constexpr int TB_ERR_READ = 2;

@@ -20,11 +20,11 @@ constexpr int kBrokenValue = TbError(TB_ERR_BROKEN, 6);
 int BuildHuffmanTable(int16_t* table, const uint8_t* lengths, int symbols, int direct_bits) {
   const int direct = 1 << direct_bits;
   const int entries = HuffmanTableEntries(symbols, direct_bits);
-  std::array<int, EMD_MAX_CODE_LENGTH + 1> per_length{};
+  std::array<int, kEmdMaxCodeLength + 1> per_length{};
   int used = 0;
   int single = 0;
   for (int s = 0; s < symbols; ++s) {
-    if (lengths[s] > EMD_MAX_CODE_LENGTH) return kBrokenLength;
+    if (lengths[s] > kEmdMaxCodeLength) return kBrokenLength;
     if (lengths[s] != 0) {
       ++per_length[lengths[s]];
       ++used;
@@ -39,16 +39,16 @@ int BuildHuffmanTable(int16_t* table, const uint8_t* lengths, int symbols, int d
   }
   // A complete code pairs off exactly at every length, ending in one root.
   uint64_t carry = 0;
-  for (int length = EMD_MAX_CODE_LENGTH; length >= 1; --length) {
+  for (int length = kEmdMaxCodeLength; length >= 1; --length) {
     carry += per_length[length];
     if ((carry & 1) != 0) return kBrokenIncomplete;
     carry >>= 1;
   }
   if (carry != 1) return kBrokenIncomplete;
 
-  std::array<uint32_t, EMD_MAX_CODE_LENGTH + 2> next_code{};
+  std::array<uint32_t, kEmdMaxCodeLength + 2> next_code{};
   uint32_t code = 0;
-  for (int length = 1; length <= EMD_MAX_CODE_LENGTH; ++length) {
+  for (int length = 1; length <= kEmdMaxCodeLength; ++length) {
     code = (code + per_length[length - 1]) << 1;
     next_code[length] = code;
   }
@@ -99,7 +99,7 @@ int DecodeShortLengths(BitReader* reader, uint8_t* lengths, int count) {
   int i = 0;
   while (i < count) {
     const uint32_t value = BitReaderRead(reader, width);
-    if (value > EMD_MAX_CODE_LENGTH) return kBrokenValue;
+    if (value > kEmdMaxCodeLength) return kBrokenValue;
     lengths[i++] = static_cast<uint8_t>(value);
     if (value != 0) continue;
     const int zeros = static_cast<int>(BitReaderRead(reader, 4));
@@ -116,35 +116,35 @@ int DecodeCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
     for (int i = 0; i < count; ++i) lengths[i] = 0;
     return 0;
   }
-  if (count <= EMD_LENGTH_LIST) return DecodeShortLengths(reader, lengths, count);
+  if (count <= kEmdLengthList) return DecodeShortLengths(reader, lengths, count);
 
-  std::array<uint8_t, EMD_LENGTH_LIST> list{};
-  int error = DecodeCodeLengths(reader, list.data(), EMD_LENGTH_LIST);
+  std::array<uint8_t, kEmdLengthList> list{};
+  int error = DecodeCodeLengths(reader, list.data(), kEmdLengthList);
   if (error != 0) return error;
-  constexpr int kTableSize = HuffmanTableEntries(EMD_LENGTH_CODE_SYMBOLS, EMD_LENGTH_DIRECT_BITS);
+  constexpr int kTableSize = HuffmanTableEntries(kEmdLengthCodeSymbols, kEmdLengthDirectBits);
   std::array<int16_t, kTableSize> length_code{};
   std::array<int16_t, kTableSize> run_code{};
-  error = BuildHuffmanTable(length_code.data(), list.data(), EMD_LENGTH_CODE_SYMBOLS, EMD_LENGTH_DIRECT_BITS);
+  error = BuildHuffmanTable(length_code.data(), list.data(), kEmdLengthCodeSymbols, kEmdLengthDirectBits);
   if (error != 0) return error;
-  error = BuildHuffmanTable(run_code.data(), list.data() + EMD_LENGTH_CODE_SYMBOLS, EMD_LENGTH_CODE_SYMBOLS,
-                            EMD_LENGTH_DIRECT_BITS);
+  error = BuildHuffmanTable(run_code.data(), list.data() + kEmdLengthCodeSymbols, kEmdLengthCodeSymbols,
+                            kEmdLengthDirectBits);
   if (error != 0) return error;
 
   int i = 0;
   while (i < count) {
-    const int symbol = DecodeSymbol(reader, length_code.data(), EMD_LENGTH_DIRECT_BITS);
-    if (symbol <= EMD_MAX_CODE_LENGTH) {
+    const int symbol = DecodeSymbol(reader, length_code.data(), kEmdLengthDirectBits);
+    if (symbol <= kEmdMaxCodeLength) {
       lengths[i++] = static_cast<uint8_t>(symbol);
       continue;
     }
     // A run of one length: short runs by symbol, long ones by extra bits.
-    const int value = symbol - (EMD_MAX_CODE_LENGTH + 1);
-    const int run_symbol = DecodeSymbol(reader, run_code.data(), EMD_LENGTH_DIRECT_BITS);
+    const int value = symbol - (kEmdMaxCodeLength + 1);
+    const int run_symbol = DecodeSymbol(reader, run_code.data(), kEmdLengthDirectBits);
     uint64_t run = 0;
-    if (run_symbol <= EMD_MAX_CODE_LENGTH) {
+    if (run_symbol <= kEmdMaxCodeLength) {
       run = static_cast<uint64_t>(run_symbol) + 2;
     } else {
-      const int bits = run_symbol - (EMD_MAX_CODE_LENGTH + 1);
+      const int bits = run_symbol - (kEmdMaxCodeLength + 1);
       run = (uint64_t{1} << bits) + 33 + BitReaderRead(reader, bits);
     }
     if (run > static_cast<uint64_t>(count - i)) return kBrokenRun;

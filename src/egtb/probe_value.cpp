@@ -36,7 +36,7 @@ int32_t ByteScore(int32_t stored) {
 }  // namespace
 
 int32_t TbProbeValue(int class_number, int table_side, uint64_t index) {
-  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || table_side < 0 || table_side > 1) return kTbNoResult;
+  if (class_number < 1 || class_number >= kTbClassLimit || table_side < 0 || table_side > 1) return kTbNoResult;
   const uint8_t flags = TbClassTable[class_number].flags;
   const int storage_side = TbStorageSide(class_number, table_side);
   if (cache_slot_count == 0 || tb_class_files[class_number].side[storage_side].bucket_table == nullptr)

@@ -5,10 +5,10 @@
 
 #include "egtb/tb_alloc.h"
 
-TbClassFiles tb_class_files[TB_CLASS_LIMIT];
+TbClassFiles tb_class_files[kTbClassLimit];
 
 bool TbSideHasFiles(int class_number, int table_side) {
-  if (class_number < 1 || class_number >= TB_CLASS_LIMIT || table_side < 0 || table_side > 1) return false;
+  if (class_number < 1 || class_number >= kTbClassLimit || table_side < 0 || table_side > 1) return false;
   const TbSideFiles& files = tb_class_files[class_number].side[TbStorageSide(class_number, table_side)];
   for (const auto& path : files.file_path) {
     if (path.load(std::memory_order_acquire) != nullptr) return true;
@@ -39,7 +39,7 @@ void TbRecordChunkFile(int class_number, int table_side, int chunk, const char* 
 }
 
 void TbForgetAllFiles() {
-  for (int c = 1; c < TB_CLASS_LIMIT; ++c) {
+  for (int c = 1; c < kTbClassLimit; ++c) {
     for (TbSideFiles& files : tb_class_files[c].side) {
       files.file_lock.store(0, std::memory_order_relaxed);
       std::free(files.bucket_table);

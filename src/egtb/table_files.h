@@ -17,7 +17,7 @@
 #include "egtb/class_table.h"
 #include "egtb/compressed_index.h"
 
-constexpr int TB_CLASS_LIMIT = 441;  // class numbers 1 to 440
+constexpr int kTbClassLimit = 441;  // class numbers 1 to 440
 constexpr int TB_BUCKETS = 32;
 
 // Cache blocks per chunk file (TB_CHUNK_BYTES of the class table), as a power of two.
@@ -52,7 +52,7 @@ struct TbClassFiles {
   TbSideFiles side[2];
 };
 
-extern TbClassFiles tb_class_files[TB_CLASS_LIMIT];
+extern TbClassFiles tb_class_files[kTbClassLimit];
 
 // The table side whose files serve `table_side` (side 0 for a symmetric class).
 inline int TbStorageSide(int class_number, int table_side) {

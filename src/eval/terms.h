@@ -7,7 +7,7 @@
 // Who writes what: the main thread only: the tables' initial values are
 // constant; the "evaluation" and "personality" commands change rows through
 // eval/term_edit.h and rebuild the derived tables, and both are refused while a
-// search or a ponder runs (Busy() in commands/settings_commands.cpp), so every
+// search or a ponder runs (SearchInProgress() of records/shared.h), so every
 // search thread reads them unchanged at every node.
 #pragma once
 

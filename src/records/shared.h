@@ -111,6 +111,10 @@ extern SharedRecord* shared;
 // The root record: thread 0's search record, which holds the game position.
 inline SearchRecord* RootRecord() { return shared->block_table[0]; }
 
+// Whether the engine is thinking or pondering: commands that change what the
+// search threads read must wait until it is over.
+inline bool SearchInProgress() { return shared->thinking || shared->pondering; }
+
 // Display bits of display_flags and the mask that always prints.
 constexpr int DISPLAY_TIME = 1;
 constexpr int DISPLAY_CHANGES = 2;

@@ -22,7 +22,7 @@ std::vector<uint8_t> HandImage(const HandBlock& block) {
   EmdFileSpec spec;
   spec.data = block.data;
   spec.distances = {1, 3, 20};
-  for (int slot = 3; slot < EMD_DISTANCES; ++slot) spec.distances[slot] = 100 + slot;
+  for (int slot = 3; slot < kEmdDistances; ++slot) spec.distances[slot] = 100 + slot;
   spec.plans.push_back({false, block.tokens});
   spec.code_lengths = block.code_lengths;
   return WriteEmdFile(spec);
@@ -77,13 +77,13 @@ TEST(EmdBlockDecoder, ACopyPastTheEndIsCutThere) {
 
 TEST(EmdBlockDecoder, DegenerateCodesFillBlocksWithoutBits) {
   // One used symbol, the literal 42: every coded block is 42 repeated.
-  std::vector<uint8_t> one(EMD_SYMBOLS, 0);
+  std::vector<uint8_t> one(kEmdSymbols, 0);
   one[42] = 1;
   int error = -1;
   EXPECT_EQ(Decode(HandImage({std::vector<uint8_t>(500, 42), {}, one}), &error), std::vector<uint8_t>(500, 42));
   EXPECT_EQ(error, 0);
   // No used symbol: zero bytes.
-  std::vector<uint8_t> none(EMD_SYMBOLS, 0);
+  std::vector<uint8_t> none(kEmdSymbols, 0);
   EXPECT_EQ(Decode(HandImage({std::vector<uint8_t>(700, 0), {}, none}), &error), std::vector<uint8_t>(700, 0));
   EXPECT_EQ(error, 0);
 }
@@ -95,7 +95,7 @@ TEST(EmdBlockDecoder, StoredBlocksAreCopiedEvenWhenTheyWouldParse) {
   spec.plans = {{true, {}}, {true, {}}};
   for (size_t i = 0; i < spec.data.size(); ++i) spec.data[i] = static_cast<uint8_t>(i * 13);
   // A code in which every byte would parse as something else.
-  spec.code_lengths.assign(EMD_SYMBOLS, 10);
+  spec.code_lengths.assign(kEmdSymbols, 10);
   int error = -1;
   EXPECT_EQ(Decode(WriteEmdFile(spec), &error), spec.data);
   EXPECT_EQ(error, 0);
@@ -114,11 +114,11 @@ TEST(EmdBlockDecoder, DamagedBlocksAreRefused) {
       {"stream ends early", {LiteralToken(1), LiteralToken(2), LiteralToken(3)}, 900},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> code(EMD_SYMBOLS, 0);
+    std::vector<uint8_t> code(kEmdSymbols, 0);
     code[1] = 2;
     code[2] = 2;
     code[3] = 2;
-    code[EMD_LITERALS + 1 * EMD_LENGTH_CODES + 4] = 2;
+    code[kEmdLiterals + 1 * kEmdLengthCodes + 4] = 2;
     int error = 0;
     EXPECT_TRUE(Decode(HandImage({std::vector<uint8_t>(c.length, 1), c.tokens, code}), &error).empty()) << c.what;
     EXPECT_EQ(TbErrorKind(error), TB_ERR_BROKEN) << c.what;

@@ -30,7 +30,7 @@ EmdToken CopyToken(int slot, int length) {
     code = extra_bits + 14;
     extra = static_cast<uint32_t>(length - ((1 << extra_bits) + 14));
   }
-  return {EMD_LITERALS + slot * EMD_LENGTH_CODES + code, extra_bits, extra};
+  return {kEmdLiterals + slot * kEmdLengthCodes + code, extra_bits, extra};
 }
 
 namespace {
@@ -64,13 +64,13 @@ std::vector<int> TreeDepths(const std::vector<uint64_t>& counts) {
 
 // Canonical code values for lengths, as the decoder assigns them.
 std::vector<uint32_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
-  std::array<uint32_t, EMD_MAX_CODE_LENGTH + 2> per_length{};
+  std::array<uint32_t, kEmdMaxCodeLength + 2> per_length{};
   for (uint8_t length : lengths) {
     if (length != 0) ++per_length[length];
   }
-  std::array<uint32_t, EMD_MAX_CODE_LENGTH + 2> next{};
+  std::array<uint32_t, kEmdMaxCodeLength + 2> next{};
   uint32_t code = 0;
-  for (int length = 1; length <= EMD_MAX_CODE_LENGTH; ++length) {
+  for (int length = 1; length <= kEmdMaxCodeLength; ++length) {
     code = (code + per_length[length - 1]) << 1;
     next[length] = code;
   }
@@ -154,7 +154,7 @@ void WriteCodeLengths(EmdBitWriter* writer, const std::vector<uint8_t>& lengths)
   const bool all_zero = std::all_of(lengths.begin(), lengths.end(), [](uint8_t l) { return l == 0; });
   writer->Write(all_zero ? 1 : 0, 1);
   if (all_zero) return;
-  if (lengths.size() <= EMD_LENGTH_LIST) {
+  if (lengths.size() <= kEmdLengthList) {
     WriteShortLengths(writer, lengths);
     return;
   }
@@ -166,8 +166,8 @@ void WriteCodeLengths(EmdBitWriter* writer, const std::vector<uint8_t>& lengths)
     uint32_t run_extra;
   };
   std::vector<Piece> pieces;
-  std::vector<uint64_t> symbol_counts(EMD_LENGTH_CODE_SYMBOLS, 0);
-  std::vector<uint64_t> run_counts(EMD_LENGTH_CODE_SYMBOLS, 0);
+  std::vector<uint64_t> symbol_counts(kEmdLengthCodeSymbols, 0);
+  std::vector<uint64_t> run_counts(kEmdLengthCodeSymbols, 0);
   for (size_t i = 0; i < lengths.size();) {
     size_t run = 1;
     while (i + run < lengths.size() && lengths[i + run] == lengths[i]) ++run;
@@ -224,7 +224,7 @@ std::vector<uint8_t> WriteEmdFile(const EmdFileSpec& spec) {
   const size_t block_count = (spec.data.size() + TB_BLOCK_BYTES - 1) / TB_BLOCK_BYTES;
   std::vector<uint8_t> lengths = spec.code_lengths;
   if (lengths.empty()) {
-    std::vector<uint64_t> counts(EMD_SYMBOLS, 0);
+    std::vector<uint64_t> counts(kEmdSymbols, 0);
     for (const EmdBlockPlan& plan : spec.plans) {
       if (plan.stored) continue;
       for (const EmdToken& token : plan.tokens) ++counts[token.symbol];
@@ -246,9 +246,9 @@ std::vector<uint8_t> WriteEmdFile(const EmdFileSpec& spec) {
 
   EmdBitWriter fields;
   const auto size_field = [](size_t bytes) { return static_cast<uint32_t>(bytes % TB_BLOCK_BYTES); };
-  for (size_t n = 0; n < block_count; ++n) fields.Write(size_field(stored[n].size()), TB_BLOCK_LOG2);
-  fields.Write(size_field(spec.data.size() - (block_count - 1) * TB_BLOCK_BYTES), TB_BLOCK_LOG2);
-  for (int distance : spec.distances) fields.Write(static_cast<uint32_t>(distance), TB_BLOCK_LOG2);
+  for (size_t n = 0; n < block_count; ++n) fields.Write(size_field(stored[n].size()), kTbBlockLog2);
+  fields.Write(size_field(spec.data.size() - (block_count - 1) * TB_BLOCK_BYTES), kTbBlockLog2);
+  for (int distance : spec.distances) fields.Write(static_cast<uint32_t>(distance), kTbBlockLog2);
   EmdBitWriter code_lengths;
   WriteCodeLengths(&code_lengths, lengths);
 
@@ -257,8 +257,8 @@ std::vector<uint8_t> WriteEmdFile(const EmdFileSpec& spec) {
   std::vector<uint8_t> file(index_size, 0);
   std::memcpy(file.data(), kEmdSignature, kEmdSignatureBytes);
   PutBigEndian32(&file, kEmdIndexSizeOffset, static_cast<uint32_t>(index_size));
-  file[kEmdLog2Offset] = TB_BLOCK_LOG2;
-  file[kEmdDistanceCountOffset] = EMD_DISTANCES;
+  file[kEmdLog2Offset] = kTbBlockLog2;
+  file[kEmdDistanceCountOffset] = kEmdDistances;
   PutBigEndian32(&file, kEmdBlockCountOffset, static_cast<uint32_t>(block_count));
   PutBigEndian32(&file, kEmdFormatOffset, kEmdFormatConstant);
   size_t at = kEmdHeaderBytes;
@@ -282,7 +282,7 @@ namespace {
 
 // Distances worth a slot: short ones and multiples of the strides of tables
 // (ranks, king-pair blocks), ranked by how often they repeat a byte.
-std::array<int, EMD_DISTANCES> ChooseDistances(const std::vector<uint8_t>& data) {
+std::array<int, kEmdDistances> ChooseDistances(const std::vector<uint8_t>& data) {
   std::vector<int> candidates;
   for (int d = 1; d <= 96; ++d) candidates.push_back(d);
   for (int d = 128; d < TB_BLOCK_BYTES; d += 32) candidates.push_back(d);
@@ -296,18 +296,18 @@ std::array<int, EMD_DISTANCES> ChooseDistances(const std::vector<uint8_t>& data)
     ranked.push_back({hits, -d});
   }
   std::sort(ranked.rbegin(), ranked.rend());
-  std::array<int, EMD_DISTANCES> distances{};
-  for (int slot = 0; slot < EMD_DISTANCES; ++slot) distances[slot] = -ranked[slot].second;
+  std::array<int, kEmdDistances> distances{};
+  for (int slot = 0; slot < kEmdDistances; ++slot) distances[slot] = -ranked[slot].second;
   return distances;
 }
 
-EmdBlockPlan GreedyTokens(const uint8_t* block, int length, const std::array<int, EMD_DISTANCES>& distances) {
+EmdBlockPlan GreedyTokens(const uint8_t* block, int length, const std::array<int, kEmdDistances>& distances) {
   EmdBlockPlan plan;
   int i = 0;
   while (i < length) {
     int best_length = 0;
     int best_slot = 0;
-    for (int slot = 0; slot < EMD_DISTANCES; ++slot) {
+    for (int slot = 0; slot < kEmdDistances; ++slot) {
       const int d = distances[slot];
       if (d > i) continue;
       int run = 0;
@@ -348,7 +348,7 @@ std::vector<uint8_t> EncodeEmdFile(const std::vector<uint8_t>& data, const EmdEn
 
   // Blocks whose code is no shorter than their bytes are stored; a coded
   // block must differ in size from its bytes to be read as coded.
-  std::vector<uint64_t> counts(EMD_SYMBOLS, 0);
+  std::vector<uint64_t> counts(kEmdSymbols, 0);
   for (const EmdBlockPlan& plan : spec.plans) {
     for (const EmdToken& token : plan.tokens) ++counts[token.symbol];
   }

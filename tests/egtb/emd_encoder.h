@@ -27,10 +27,10 @@ struct EmdBlockPlan {
 
 struct EmdFileSpec {
   std::vector<uint8_t> data;                   // the table bytes, cut into blocks of 8192
-  std::array<int, EMD_DISTANCES> distances{};  // bytes back, per slot
+  std::array<int, kEmdDistances> distances{};  // bytes back, per slot
   std::vector<EmdBlockPlan> plans;             // one per block
-  std::vector<uint8_t> code_lengths;           // EMD_SYMBOLS lengths; empty: built from the tokens
-  int max_code_length = EMD_MAX_CODE_LENGTH;
+  std::vector<uint8_t> code_lengths;           // kEmdSymbols lengths; empty: built from the tokens
+  int max_code_length = kEmdMaxCodeLength;
 };
 
 // Header, index section and blocks of a compressed table file.
@@ -40,7 +40,7 @@ std::vector<uint8_t> WriteEmdFile(const EmdFileSpec& spec);
 // matches and stores the blocks that coding does not make smaller.
 struct EmdEncodeOptions {
   bool store_all = false;
-  int max_code_length = EMD_MAX_CODE_LENGTH;
+  int max_code_length = kEmdMaxCodeLength;
 };
 std::vector<uint8_t> EncodeEmdFile(const std::vector<uint8_t>& data, const EmdEncodeOptions& options = {});
 

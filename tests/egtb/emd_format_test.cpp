@@ -94,11 +94,11 @@ TEST(EmdHuffman, DegenerateCodesDecodeWithoutReadingBits) {
 
 TEST(EmdHuffman, CodesLongerThanTheDirectBitsWalkTheTree) {
   // 1, 2, ..., 20, 20: a complete code with codes up to 20 bits long.
-  std::vector<uint8_t> lengths(EMD_SYMBOLS, 0);
+  std::vector<uint8_t> lengths(kEmdSymbols, 0);
   for (int i = 0; i < 20; ++i) lengths[300 + i] = static_cast<uint8_t>(i + 1);
   lengths[999] = 20;
-  std::vector<int16_t> table(HuffmanTableEntries(EMD_SYMBOLS, EMD_DIRECT_BITS));
-  ASSERT_EQ(BuildHuffmanTable(table.data(), lengths.data(), EMD_SYMBOLS, EMD_DIRECT_BITS), 0);
+  std::vector<int16_t> table(HuffmanTableEntries(kEmdSymbols, kEmdDirectBits));
+  ASSERT_EQ(BuildHuffmanTable(table.data(), lengths.data(), kEmdSymbols, kEmdDirectBits), 0);
   // Code of length L (L < 20) is L - 1 ones and a zero; the two longest are all ones but the last bit.
   EmdBitWriter writer;
   const std::vector<int> symbols = {319, 999, 300, 313, 312, 314, 999, 305};
@@ -110,7 +110,7 @@ TEST(EmdHuffman, CodesLongerThanTheDirectBitsWalkTheTree) {
   }
   BitReader reader;
   BitReaderStart(&reader, writer.bytes().data(), writer.bytes().size());
-  for (int s : symbols) EXPECT_EQ(DecodeSymbol(&reader, table.data(), EMD_DIRECT_BITS), s);
+  for (int s : symbols) EXPECT_EQ(DecodeSymbol(&reader, table.data(), kEmdDirectBits), s);
   EXPECT_EQ(BitsConsumed(reader), writer.bit_count());
 }
 
@@ -124,12 +124,12 @@ int DecodeLengthsFrom(const EmdBitWriter& writer, std::vector<uint8_t>* lengths)
 
 TEST(EmdCodeLengths, ListsRoundTripInBothForms) {
   std::vector<std::vector<uint8_t>> lists;
-  lists.push_back(std::vector<uint8_t>(EMD_SYMBOLS, 0));
-  lists.push_back(std::vector<uint8_t>(EMD_SYMBOLS, 10));  // 1024 codes of 10 bits
-  std::vector<uint64_t> counts(EMD_SYMBOLS, 0);
-  for (int s = 0; s < EMD_SYMBOLS; s += 3) counts[s] = 1 + (s * 7919) % 5000;
-  lists.push_back(HuffmanLengths(counts, EMD_MAX_CODE_LENGTH));
-  std::vector<uint8_t> short_list(EMD_LENGTH_LIST, 0);
+  lists.push_back(std::vector<uint8_t>(kEmdSymbols, 0));
+  lists.push_back(std::vector<uint8_t>(kEmdSymbols, 10));  // 1024 codes of 10 bits
+  std::vector<uint64_t> counts(kEmdSymbols, 0);
+  for (int s = 0; s < kEmdSymbols; s += 3) counts[s] = 1 + (s * 7919) % 5000;
+  lists.push_back(HuffmanLengths(counts, kEmdMaxCodeLength));
+  std::vector<uint8_t> short_list(kEmdLengthList, 0);
   short_list[5] = 3;
   short_list[70] = 31;
   lists.push_back(short_list);
@@ -147,7 +147,7 @@ TEST(EmdCodeLengths, RefusesZeroWidthAndRunsPastTheEnd) {
   EmdBitWriter zero_width;
   zero_width.Write(0, 1);
   zero_width.Write(0, 5);
-  std::vector<uint8_t> lengths(EMD_LENGTH_LIST);
+  std::vector<uint8_t> lengths(kEmdLengthList);
   EXPECT_EQ(TbErrorKind(DecodeLengthsFrom(zero_width, &lengths)), TB_ERR_BROKEN);
   // Width 1: 127 values of 1 and then a 0 whose zero count runs past the end.
   EmdBitWriter past_end;
