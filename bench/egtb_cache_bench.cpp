@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "egtb/block_cache.h"
-#include "egtb/probe_value.h"
 #include "egtb/egtb_test_support.h"
 #include "egtb/emd_encoder.h"
+#include "egtb/probe_value.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "base/record_setup.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "base/record_setup.h"
-#include "records/shared.h"
 #include "driver/startup.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/record_setup.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "base/record_setup.h"
-#include "records/shared.h"
 #include "driver/startup.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

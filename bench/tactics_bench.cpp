@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/record_setup.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
@@ -17,15 +19,13 @@
 #include "board/san_write.h"
 #include "board/tables.h"
 #include "control/iterate.h"
-#include "base/clock.h"
-#include "records/globals.h"
-#include "base/record_setup.h"
-#include "records/shared.h"
 #include "driver/startup.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/terms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 #include "search/tt.h"
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text_forms.h"
 #include "records/globals.h"
 #include "records/shared.h"
-#include "base/text_forms.h"
 
 namespace {
 

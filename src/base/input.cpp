@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "base/exit.h"
-#include "records/globals.h"
 #include "base/output.h"
-#include "records/shared.h"
+#include "base/text_forms.h"
 #include "platform/input_poll.h"
 #include "platform/signals.h"
-#include "base/text_forms.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 char input_buffer[kInputBufferSize] = "";
 FILE* input_source = nullptr;

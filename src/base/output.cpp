@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/terminal.h"
 #include "records/globals.h"
 #include "records/shared.h"
-#include "platform/terminal.h"
 
 int32_t ansi = 1;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "board/tables.h"
-#include "records/types.h"
 #include "records/search_record.h"
+#include "records/types.h"
 
 // Values of the exchange evaluator and of capture ordering, by PieceType.
 inline constexpr int32_t exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/move_candidates.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/display.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/output.h"
 #include "board/attack_tests.h"
 #include "board/display.h"
 #include "board/position.h"
-#include "records/types.h"
 #include "records/globals.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
+#include "records/types.h"
 
 char initial_position[kInitialPositionSize] = "";
 

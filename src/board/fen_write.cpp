@@ -5,8 +5,8 @@
 
 #include "base/output.h"
 #include "board/position.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "board/keys.h"
 #include "board/tables.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 const int32_t piece_values[2][7] = {
     {0, -100, -325, -325, -500, -970, -40000},

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/coord_read.h"
 #include "board/move_candidates.h"
 #include "board/movegen.h"
 #include "records/globals.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

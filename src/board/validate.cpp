@@ -2,14 +2,14 @@
 
 #include <cinttypes>
 
+#include "base/exit.h"
+#include "base/output.h"
 #include "board/display.h"
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "base/exit.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

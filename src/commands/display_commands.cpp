@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/display.h"
 #include "board/san_write.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
 #include "records/shared.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/editor.h"
 #include "board/fen.h"
 #include "board/san_read.h"
@@ -17,10 +19,8 @@
 #include "game/game_clock.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // "end" and "quit": the orderly end of the program.
 #include <cstdio>
 
-#include "book/learn.h"
-#include "commands/handlers.h"
 #include "base/exit.h"
 #include "base/input.h"
+#include "base/output.h"
+#include "book/learn.h"
+#include "commands/handlers.h"
 #include "game/game_files.h"
+#include "platform/signals.h"
 #include "records/globals.h"
 #include "records/shared.h"
-#include "base/output.h"
-#include "platform/signals.h"
 #include "search/helpers.h"
 
 int EndCommand(SearchRecord*) {

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "book/book_file.h"
 #include "commands/handlers.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
 #include "records/shared.h"
-#include "base/text_forms.h"
 
 namespace {
 

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ends.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "base/replaced_file.h"
+#include "base/text_forms.h"
 #include "book/book_settings.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
 #include "eval/pawn_hash.h"
 #include "game/game_files.h"
+#include "platform/files.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/file_ends.h"
-#include "base/output.h"
-#include "base/replaced_file.h"
 #include "records/shared.h"
 #include "search/trans_table.h"
-#include "base/text_forms.h"
-#include "platform/files.h"
 
 namespace {
 

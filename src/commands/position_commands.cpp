@@ -5,18 +5,18 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/input.h"
+#include "base/output.h"
+#include "base/replaced_file.h"
+#include "base/text_forms.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "base/replaced_file.h"
-#include "records/shared.h"
 #include "records/search_record.h"
-#include "base/text_forms.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/output.h"
 #include "commands/annotate_commands.h"  // annotate, annotateh, annotatet
 #include "commands/command_text.h"
 #include "commands/egtb_commands.h"    // egtb, cache
 #include "commands/handlers.h"
 #include "commands/mirror_commands.h"  // flip, flop
 #include "commands/score.h"            // score
-#include "tools/evtest.h"               // evtest
 #include "records/globals.h"
-#include "base/output.h"
 #include "records/shared.h"
+#include "tools/evtest.h"               // evtest
 
 namespace {
 

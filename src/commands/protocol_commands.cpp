@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "book/learn.h"
 #include "commands/handlers.h"
 #include "commands/pass_move.h"
 #include "commands/processor.h"
 #include "control/ponder.h"
 #include "game/game_files.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "platform/signals.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_ends.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "base/replaced_file.h"
+#include "base/text_forms.h"
 #include "board/fen.h"
 #include "board/san_write.h"
 #include "commands/command_text.h"
@@ -11,15 +16,10 @@
 #include "game/game_clock.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/file_ends.h"
-#include "base/output.h"
-#include "base/replaced_file.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "tools/pgn_read.h"
 #include "tools/pgn_write.h"
-#include "base/text_forms.h"
 
 namespace {
 

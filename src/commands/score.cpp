@@ -1,7 +1,6 @@
 #include "commands/score.h"
 
 #include "base/output.h"
-#include "records/shared.h"
 #include "base/text_forms.h"
 #include "eval/development.h"
 #include "eval/evaluate.h"
@@ -14,6 +13,7 @@
 #include "eval/pawns.h"
 #include "eval/terms.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 
 namespace {

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ends.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "base/replaced_file.h"
+#include "base/text_forms.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "base/file_ends.h"
-#include "base/output.h"
-#include "base/replaced_file.h"
-#include "records/shared.h"
-#include "eval/terms.h"
-#include "search/settings.h"
-#include "base/text_forms.h"
 #include "eval/term_edit.h"
+#include "eval/terms.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "search/settings.h"
 
 int32_t loading_personality = 0;
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
-#include "base/output.h"
 #include "board/san_write.h"
 #include "commands/egtb_state.h"
 #include "egtb/probe.h"

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "commands/command_text.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
@@ -15,10 +18,7 @@
 #include "control/time_alloc.h"
 #include "game/game_clock.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
 #include "records/shared.h"
-#include "base/text_forms.h"
 
 int32_t time_forfeits = 0;
 

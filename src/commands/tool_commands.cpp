@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "commands/handlers.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "platform/clock.h"
 #include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "tools/analysis.h"
 #include "tools/bench.h"
 #include "tools/test_suite.h"

@@ -4,28 +4,28 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "board/apply.h"
-#include "board/attack_tests.h"
-#include "book/book.h"
-#include "control/root_moves.h"
-#include "control/search_stats.h"
-#include "control/time_alloc.h"
-#include "control/search_hook.h"
-#include "control/variation.h"
 #include "base/clock.h"
-#include "records/globals.h"
 #include "base/kibitz.h"
 #include "base/output.h"
-#include "records/shared.h"
+#include "board/apply.h"
+#include "board/attack_tests.h"
+#include "board/move_candidates.h"
+#include "book/book.h"
+#include "control/root_moves.h"
+#include "control/search_hook.h"
+#include "control/search_stats.h"
+#include "control/solution.h"
+#include "control/time_alloc.h"
+#include "control/variation.h"
 #include "egtb/probe.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/helpers.h"  // helper thread start and end
 #include "search/root_search.h"
 #include "search/settings.h"
 #include "search/smp.h"
 #include "search/trans_table.h"
-#include "control/solution.h"
-#include "board/move_candidates.h"
 
 namespace {
 

@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
+#include "board/move_candidates.h"
 #include "board/movegen.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/time_alloc.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "platform/input_poll.h"
-#include "search/move_select.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
+#include "search/move_select.h"
 #include "search/trans_table.h"
-#include "base/text_forms.h"
-#include "board/move_candidates.h"
 
 // Generating into the list needs no room test: no position the set-up
 // routines admit has more pseudo-legal moves than kMaxGeneratedMoves.

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/san_write.h"
-#include "records/globals.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "egtb/probe.h"
+#include "records/globals.h"
+#include "records/search_record.h"
+#include "records/shared.h"
 #include "search/capture_search.h"
 #include "search/move_select.h"
-#include "records/search_record.h"
 
 int32_t tb_root_draw = 0;
 int32_t tb_stop_blocked = 0;

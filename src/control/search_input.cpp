@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/san_read.h"
-#include "control/input_hook.h"
 #include "base/clock.h"
-#include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
-#include "records/shared.h"
 #include "base/text_forms.h"
+#include "board/san_read.h"
+#include "control/input_hook.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/smp.h"
 
 namespace {

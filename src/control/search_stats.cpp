@@ -3,15 +3,15 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "board/san_write.h"
 #include "base/clock.h"
-#include "records/globals.h"
 #include "base/kibitz.h"
 #include "base/output.h"
-#include "records/shared.h"
 #include "base/text_forms.h"
+#include "board/san_write.h"
 #include "eval/terms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

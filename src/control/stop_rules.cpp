@@ -5,10 +5,10 @@
 
 #include "base/clock.h"
 #include "base/output.h"
-#include "records/globals.h"
-#include "records/shared.h"
 #include "base/text_forms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/smp.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "records/globals.h"
 #include "base/output.h"
-#include "records/shared.h"
 #include "base/text_forms.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/keys.h"
 #include "board/san_write.h"
-#include "base/clock.h"
 #include "records/globals.h"
-#include "base/kibitz.h"
-#include "base/output.h"
-#include "records/shared.h"
-#include "base/text_forms.h"
-#include "search/move_select.h"
 #include "records/search_record.h"
+#include "records/shared.h"
+#include "search/move_select.h"
 #include "search/trans_table.h"
 
 namespace {

@@ -5,27 +5,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/input.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/display.h"
+#include "board/move_candidates.h"
 #include "board/san_write.h"
 #include "board/validate.h"
 #include "book/learn.h"
 #include "commands/processor.h"
 #include "control/search_hook.h"
-#include "base/clock.h"
 #include "game/draw_rules.h"
 #include "game/game_clock.h"
 #include "game/game_files.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "base/kibitz.h"
-#include "base/output.h"
 #include "game/resign.h"
-#include "records/shared.h"
-#include "base/text_forms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
-#include "board/move_candidates.h"
+#include "records/shared.h"
 
 
 namespace {

@@ -5,20 +5,20 @@
 #include <cstring>
 #include <string>
 
-#include "commands/info_commands.h"
-#include "commands/processor.h"
-#include "game/game_files.h"
-#include "driver/game_loop.h"
-#include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
 #include "base/record_setup.h"
-#include "records/shared.h"
+#include "base/text_forms.h"
+#include "commands/info_commands.h"
+#include "commands/processor.h"
+#include "driver/game_loop.h"
 #include "driver/startup.h"
+#include "game/game_files.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/signals.h"
-#include "base/text_forms.h"
+#include "records/globals.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -3,21 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/input.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "control/ponder.h"
-#include "base/clock.h"
-#include "game/draw_rules.h"
 #include "driver/engine_turn.h"
+#include "game/draw_rules.h"
 #include "game/game_clock.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
 #include "records/shared.h"
-#include "base/text_forms.h"
 
 namespace {
 

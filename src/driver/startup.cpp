@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "book/book_file.h"
+#include "base/output.h"
+#include "base/record_setup.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "game/game_files.h"
-#include "records/globals.h"
-#include "base/record_setup.h"
-#include "base/output.h"
-#include "records/shared.h"
+#include "book/book_file.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
+#include "eval/term_edit.h"
 #include "eval/terms.h"
+#include "game/game_files.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 #include "search/tt.h"
-#include "eval/term_edit.h"
 
 void BuildStartupTables() {
   SearchRecord* root = RootRecord();

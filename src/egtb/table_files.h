@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/relaxed.h"
 #include "egtb/class_table.h"
 #include "egtb/compressed_index.h"
+#include "records/relaxed.h"
 
 constexpr int kTbClassLimit = 441;  // class numbers 1 to 440
 constexpr int TB_BUCKETS = 32;

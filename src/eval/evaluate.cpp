@@ -1,8 +1,6 @@
 #include "eval/evaluate.h"
 
 #include "board/keys.h"
-#include "records/globals.h"
-#include "records/shared.h"
 #include "eval/development.h"
 #include "eval/king_safety.h"
 #include "eval/majors.h"
@@ -13,7 +11,9 @@
 #include "eval/passed.h"
 #include "eval/pawns.h"
 #include "eval/win_chance.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

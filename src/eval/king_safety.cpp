@@ -1,10 +1,10 @@
 #include "eval/king_safety.h"
 
 #include "board/tables.h"
-#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "board/tables.h"
-#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/terms.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "game/draw_rules.h"
 
+#include "base/output.h"
+#include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
-#include "board/apply.h"
 #include "eval/masks.h"
 #include "records/globals.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/draws.h"
 
 namespace {

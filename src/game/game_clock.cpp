@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/apply.h"
 #include "base/output.h"
-#include "records/shared.h"
+#include "board/apply.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exit.h"
+#include "base/output.h"
 #include "board/fen.h"
 #include "book/book_file.h"
 #include "book/learn.h"
-#include "base/exit.h"
-#include "base/output.h"
 #include "platform/process.h"
 #include "records/globals.h"
 #include "records/shared.h"

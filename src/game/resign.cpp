@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/output.h"
 #include "book/learn.h"
 #include "game/draw_rules.h"
 #include "records/globals.h"
-#include "base/output.h"
 #include "records/shared.h"
 
 namespace {

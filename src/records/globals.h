@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "records/position.h"
-#include "records/types.h"
 #include "records/relaxed.h"
 #include "records/search_record.h"
+#include "records/types.h"
 
 constexpr int kPathSize = 128;
 constexpr int kTagSize = 128;

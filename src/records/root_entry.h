@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "records/types.h"
 #include "records/relaxed.h"
+#include "records/types.h"
 
 // The fields are Relaxed: while the root is split, helper threads change
 // entries (under the root record's lock) that thread 0's time check reads.

@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "records/pawn_entry.h"
 #include "records/position.h"
 #include "records/relaxed.h"
-#include "records/pawn_entry.h"
 
 struct NextStatus {
   int32_t phase;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/root_entry.h"
 #include "records/relaxed.h"
+#include "records/root_entry.h"
 #include "records/search_record.h"
 
 constexpr int kBlocksPerThread = 64;

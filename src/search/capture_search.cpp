@@ -3,11 +3,11 @@
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/movegen.h"
-#include "records/shared.h"
 #include "eval/evaluate.h"
+#include "records/search_record.h"
+#include "records/shared.h"
 #include "search/move_select.h"
 #include "search/pv_lines.h"
-#include "records/search_record.h"
 #include "search/settings.h"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "base/output.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
-#include "search/root_pick.h"
-#include "records/globals.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "platform/numa.h"
 #include "platform/threads.h"
+#include "records/globals.h"
+#include "records/search_record.h"
+#include "records/shared.h"
 #include "search/interior_search.h"
 #include "search/move_select.h"
-#include "records/search_record.h"
+#include "search/root_pick.h"
 #include "search/smp.h"
 #include "search/split_hook.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "base/output.h"
 #include "board/attack_tests.h"
 #include "board/evasions.h"
 #include "board/movegen.h"
 #include "board/tables.h"
-#include "base/output.h"
 #include "records/shared.h"
 
 namespace {

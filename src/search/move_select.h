@@ -6,8 +6,8 @@
 #pragma once
 
 #include "board/movegen.h"
-#include "records/types.h"
 #include "records/search_record.h"
+#include "records/types.h"
 
 // Selection phases (next_status[ply].phase) and the values the selectors return.
 enum MovePhase : int {

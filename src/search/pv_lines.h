@@ -3,8 +3,8 @@
 // the parent's move when it ends inside its window.
 #pragma once
 
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 // The parent's line ends with the move that led here (end_kind 0 ordinary,
 // 1 transposition hit, 2 tablebase hit).

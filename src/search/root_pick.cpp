@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/kibitz.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/san_write.h"
 #include "control/poll.h"
-#include "base/clock.h"
-#include "base/kibitz.h"
 #include "records/globals.h"
-#include "records/shared.h"
-#include "base/text_forms.h"
 #include "records/search_record.h"
-#include "base/output.h"
+#include "records/shared.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
-#include "search/root_pick.h"
+#include "records/search_record.h"
 #include "records/shared.h"
 #include "search/interior_search.h"
 #include "search/move_select.h"
-#include "records/search_record.h"
+#include "search/root_pick.h"
 #include "search/smp.h"
 
 int SearchRootNode(SearchRecord* record, int alpha, int beta, int wtm, int depth) {

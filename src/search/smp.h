@@ -19,8 +19,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 
 // thread_work values besides a record: no work (the thread is idle and may
 // be given a block) and the mark that tells a helper thread to end. A free

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "board/tables.h"
 #include "base/output.h"
-#include "records/shared.h"
+#include "board/tables.h"
 #include "platform/memory.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/settings.h"
 
 TransBucket* trans_table = nullptr;

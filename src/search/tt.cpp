@@ -1,7 +1,7 @@
 #include "search/tt.h"
 
-#include "records/shared.h"
 #include "eval/pawn_hash.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 
 void WipeHashTables() {

@@ -10,8 +10,8 @@
 #include "control/solution.h"
 #include "records/globals.h"
 #include "records/shared.h"
-#include "tools/test_file.h"
 #include "tools/suite_parts.h"
+#include "tools/test_file.h"
 #include "tools/tool_session.h"
 
 namespace {

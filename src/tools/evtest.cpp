@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/display.h"
 #include "board/fen.h"
 #include "commands/command_text.h"
 #include "control/input_hook.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "eval/evaluate.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/trans_table.h"
 #include "tools/test_file.h"
 

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/input.h"
+#include "base/output.h"
+#include "base/text_forms.h"
 #include "board/san_read.h"
 #include "control/input_hook.h"  // ProcessCommand: the FEN tag runs "setboard"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
 #include "records/shared.h"
-#include "base/text_forms.h"
 
 int32_t play_percentage = 0;
 

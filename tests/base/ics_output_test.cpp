@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "records/globals.h"
 #include "base/ics_output.h"
+#include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
 

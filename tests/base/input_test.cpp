@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "records/globals.h"
 #include "base/input.h"
+#include "records/globals.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <cstdio>
 
 #include "base/input.h"
-#include "platform/signals.h"
 #include "control/stdin_pipe.h"
+#include "platform/signals.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/input.h"
 #include "blackbox_support.h"
 #include "board/fen.h"
 #include "board/san_write.h"
@@ -18,7 +19,6 @@
 #include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
-#include "base/input.h"
 #include "tools/pgn_read.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "blackbox_support.h"
+#include "blackbox_support.h"
 #include "egtb/egtb_test_support.h"
 #include "egtb/emd_encoder.h"
 #include "egtb/retro_generator.h"
 #include "egtb/tb_positions.h"
-#include "blackbox_support.h"
 #include "test_support.h"
 
 namespace {

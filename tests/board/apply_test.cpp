@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,8 +19,8 @@
 #include "board/make_unmake.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "records/search_record.h"
 #include "board_fixture.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "board/apply.h"
+#include "board/move_candidates.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "records/search_record.h"
 #include "board_fixture.h"
+#include "records/search_record.h"
 #include "test_support.h"
-#include "board/move_candidates.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "board/apply.h"
 #include "board/position.h"
 #include "board/san_read.h"
-#include "records/types.h"
 #include "records/search_record.h"
+#include "records/types.h"
 
 // "e4" -> 28.
 inline int Sq(const char* name) { return MakeSquare(name[1] - '1', name[0] - 'a'); }

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "board/validate.h"
-#include "records/globals.h"
 #include "base/input.h"
+#include "board/validate.h"
 #include "notation_test_support.h"
+#include "records/globals.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "records/shared.h"
-#include "records/search_record.h"
 #include "board_fixture.h"
+#include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

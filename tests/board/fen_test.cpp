@@ -13,8 +13,8 @@
 
 #include "board/position.h"
 #include "records/globals.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

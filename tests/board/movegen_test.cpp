@@ -19,8 +19,8 @@
 #include "board/attack_tests.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "records/search_record.h"
 #include "board_fixture.h"
+#include "records/search_record.h"
 #include "test_support.h"
 
 namespace {

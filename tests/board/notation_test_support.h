@@ -14,8 +14,8 @@
 #include "board/fen.h"
 #include "board/fen_write.h"
 #include "board/movegen.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 // Sets the root record from a FEN text (extra fields are ignored by the

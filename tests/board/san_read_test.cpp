@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/coord_read.h"
-#include "notation_test_support.h"
 #include "board/move_candidates.h"
+#include "notation_test_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "book/book_file.h"
 #include "base/text_forms.h"
+#include "book/book_file.h"
 #include "records/globals.h"
 #include "test_support.h"
 

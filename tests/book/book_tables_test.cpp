@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "book/book_test_helpers.h"
 #include "book/book_tables.h"
+#include "book/book_test_helpers.h"
 #include "records/shared.h"
 #include "test_support.h"
 

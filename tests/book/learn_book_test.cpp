@@ -8,9 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "book/book_fixture.h"
 #include "book/book_test_helpers.h"

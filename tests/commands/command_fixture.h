@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/processor.h"
 #include "base/input.h"
+#include "commands/processor.h"
 #include "records/shared.h"
 
 inline std::string RunLine(const std::string& line) {

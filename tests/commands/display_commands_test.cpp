@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "board/display.h"
-#include "board/san_write.h"
-#include "commands/processor.h"
-#include "records/globals.h"
 #include "base/input.h"
 #include "base/output.h"
-#include "records/shared.h"
+#include "board/display.h"
+#include "board/san_write.h"
 #include "command_fixture.h"
+#include "commands/processor.h"
+#include "records/globals.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

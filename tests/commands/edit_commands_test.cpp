@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
+#include "board/san_read.h"
+#include "board/san_write.h"
 #include "commands/processor.h"
 #include "game/game_clock.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "records/shared.h"
-#include "board/san_read.h"
-#include "board/san_write.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

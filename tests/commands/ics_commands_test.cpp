@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "base/input.h"
+#include "command_fixture.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
-#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "base/input.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
+#include "command_fixture.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
 #include "search/trans_table.h"
-#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
 #include "board/fen.h"
+#include "command_fixture.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
-#include "command_fixture.h"
 #include "test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
 #include "board/fen.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
 #include "test_support.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
+#include "base/output.h"
 #include "board/fen.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
-#include "base/output.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/input.h"
 #include "board/fen.h"
 #include "board/san_write.h"
+#include "command_fixture.h"
 #include "commands/processor.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
-#include "command_fixture.h"
 #include "test_support.h"
 #include "tools/pgn_read.h"
 

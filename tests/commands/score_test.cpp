@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "commands/processor.h"
 #include "base/input.h"
+#include "commands/processor.h"
+#include "eval/eval_fixture.h"
 #include "eval/evaluate.h"
 #include "eval/passed.h"
-#include "eval/eval_fixture.h"
 
 namespace {
 

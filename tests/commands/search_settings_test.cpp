@@ -7,23 +7,23 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
+#include "base/record_setup.h"
 #include "board/fen.h"
-#include "commands/handlers.h"
 #include "book/book_settings.h"
+#include "commands/handlers.h"
 #include "commands/info_commands.h"
 #include "commands/processor.h"
 #include "commands/search_settings.h"
 #include "commands/settings_commands.h"
+#include "eval/pawn_hash.h"
 #include "platform/memory.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
-#include "eval/pawn_hash.h"
 #include "search/settings.h"
 #include "search/smp.h"
 #include "search/trans_table.h"
 #include "test_support.h"
-#include "base/record_setup.h"
 
 namespace {
 

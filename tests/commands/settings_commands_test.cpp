@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/input.h"
+#include "command_fixture.h"
 #include "commands/processor.h"
 #include "commands/settings_commands.h"
-#include "records/globals.h"
-#include "base/input.h"
-#include "records/shared.h"
-#include "eval/terms.h"
-#include "search/settings.h"
-#include "command_fixture.h"
-#include "test_support.h"
 #include "eval/term_edit.h"
+#include "eval/terms.h"
+#include "records/globals.h"
+#include "records/shared.h"
+#include "search/settings.h"
+#include "test_support.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/input.h"
+#include "base/record_setup.h"
 #include "commands/handlers.h"
 #include "commands/processor.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
 #include "test_support.h"
-#include "base/record_setup.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "base/clock.h"
+#include "base/record_setup.h"
 #include "board/san_read.h"
 #include "control/iterate.h"
-#include "base/clock.h"
-#include "search/search_test_support.h"
 #include "control/solution.h"
-#include "base/record_setup.h"
+#include "search/search_test_support.h"
 
 namespace {
 

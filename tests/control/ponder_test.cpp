@@ -16,20 +16,20 @@
 #include <cstring>
 #include <string>
 
+#include "base/clock.h"
+#include "base/input.h"
+#include "base/text_forms.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
+#include "board/move_candidates.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/ponder.h"
-#include "base/clock.h"
-#include "records/globals.h"
-#include "base/input.h"
 #include "platform/input_poll.h"
+#include "records/globals.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
-#include "base/text_forms.h"
-#include "board/move_candidates.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/clock.h"
+#include "base/input.h"
 #include "board/apply.h"
 #include "board/san_read.h"
 #include "control/ponder.h"
 #include "control/search_input.h"
-#include "base/clock.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "search/search_test_support.h"
 #include "stdin_pipe.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "control/search_stats.h"
 #include "base/clock.h"
+#include "control/search_stats.h"
 #include "eval/terms.h"
 #include "search/search_test_support.h"
 

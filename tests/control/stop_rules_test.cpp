@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "base/clock.h"
+#include "base/record_setup.h"
 #include "control/stop_rules.h"
 #include "control/time_alloc.h"
-#include "base/clock.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
-#include "base/record_setup.h"
 
 namespace {
 

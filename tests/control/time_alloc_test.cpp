@@ -5,11 +5,11 @@
 #include <cctype>
 #include <string>
 
+#include "base/record_setup.h"
 #include "control/time_alloc.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
-#include "base/record_setup.h"
 
 namespace {
 

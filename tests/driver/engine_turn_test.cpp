@@ -17,8 +17,8 @@
 #include "driver/engine_turn.h"
 #include "game/game_files.h"
 #include "records/globals.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // pass rules for command-line words.
 #include <gtest/gtest.h>
 
+#include "base/record_setup.h"
 #include "driver/entry.h"
 #include "records/shared.h"
-#include "base/record_setup.h"
 
 namespace {
 

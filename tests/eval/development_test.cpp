@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "eval/term_edit.h"
 #include "records/globals.h"
 #include "stage_fixture.h"
-#include "eval/term_edit.h"
 
 namespace {
 

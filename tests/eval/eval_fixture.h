@@ -10,14 +10,14 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "records/globals.h"
-#include "records/shared.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
 #include "eval/pawns.h"
 #include "eval/terms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 // Start-up has built the evaluation masks, the derived tables and the pawn table.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "eval_fixture.h"
 #include "eval/term_edit.h"
+#include "eval_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "game/draw_rules.h"
 #include "game/game_clock.h"
 #include "records/globals.h"
-#include "records/shared.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "test_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "base/text_forms.h"
 #include "commands/pass_move.h"
 #include "game/game_files.h"
 #include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
-#include "base/text_forms.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "records/globals.h"
 #include "game/resign.h"
+#include "records/globals.h"
 #include "records/shared.h"
 #include "test_support.h"
 

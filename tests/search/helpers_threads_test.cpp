@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "base/input.h"
 #include "commands/processor.h"
 #include "control/iterate.h"
-#include "base/input.h"
 #include "search/smp_test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/clock.h"
 #include "board/san_write.h"
 #include "search/root_pick.h"
-#include "base/clock.h"
 #include "search/search_test_support.h"
 
 namespace {

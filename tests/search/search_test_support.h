@@ -10,23 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "board/apply.h"
 #include "board/attack_tests.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "control/root_moves.h"
-#include "base/clock.h"
-#include "records/globals.h"
-#include "records/shared.h"
 #include "eval/masks.h"
 #include "eval/pawn_hash.h"
+#include "eval/term_edit.h"
 #include "eval/terms.h"
+#include "records/globals.h"
 #include "records/search_record.h"
+#include "records/shared.h"
 #include "search/root_search.h"
 #include "search/trans_table.h"
 #include "search/tt.h"
 #include "test_support.h"
-#include "eval/term_edit.h"
 
 // Builds what the search reads once per test process; quiet output, no
 // input polling, a fresh table of `buckets` buckets.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "search/move_select.h"
 #include "search/smp.h"
 #include "search/smp_test_support.h"
-#include "search/move_select.h"
 #include "search/split_hook.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/processor.h"
 #include "base/input.h"
+#include "commands/processor.h"
 #include "eval/eval_fixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/input.h"
 #include "board/fen.h"
 #include "board/fen_write.h"
 #include "board/san_write.h"
 #include "game/game_clock.h"
 #include "records/globals.h"
-#include "base/input.h"
 #include "records/shared.h"
 #include "test_support.h"
 #include "tools/pgn_read.h"
