@@ -14,15 +14,14 @@ FILE* BeginReplacement(ReplacedFile* file, const char* target) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  // A symbolic link stays: the file it names is the one replaced.
-  if (!FollowLinks(target, file->target, sizeof file->target)) return nullptr;
+  CopyBounded(file->target, sizeof file->target, target);
   // A device or a pipe cannot be replaced: it takes the text as it comes
   // (and a directory refuses it).
-  if (IsSpecialFile(file->target)) {
-    file->stream = std::fopen(file->target, "w");
+  if (IsSpecialFile(target)) {
+    file->stream = std::fopen(target, "w");
     return file->stream;
   }
-  file->stream = CreateReplacementBeside(file->target, file->temporary, sizeof file->temporary);
+  file->stream = CreateReplacementBeside(target, file->temporary, sizeof file->temporary);
   // Most files fit the buffer whole, so a write that fails does so at the
   // final flush, where its reason can still be told.
   if (file->stream != nullptr) std::setvbuf(file->stream, file->buffer, _IOFBF, sizeof file->buffer);

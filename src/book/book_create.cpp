@@ -320,23 +320,9 @@ bool FlushBookBatch() {
 
 int BookRunCount() { return runs_written; }
 
-namespace {
-
-// A new file, named in `temp_path`, that is to replace the file `target`
-// stands for, named in `file`: through a link, the file it names, so the
-// link stays. Null (errno set) when `target` may not be written or nothing
-// can be made beside it.
-FILE* CreateBookBeside(const char* target, char* file, char* temp_path) {
-  if (!FollowLinks(target, file, kTargetPathSize)) return nullptr;
-  return CreateReplacementBeside(file, temp_path, kTargetPathSize);
-}
-
-}  // namespace
-
 bool BookTargetWritable(const char* target) {
-  char file[kTargetPathSize];
   char temp_path[kTargetPathSize];
-  FILE* probe = CreateBookBeside(target, file, temp_path);
+  FILE* probe = CreateReplacementBeside(target, temp_path, kTargetPathSize);
   if (probe == nullptr) {
     PrintConsole("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
     FlushConsole();
@@ -354,17 +340,16 @@ FILE* FinishBookCreation(const char* target, bool store_percentages, int minplay
   static BookWriter writer;
   writer = BookWriter{};
   writer.totals = totals;
-  char file[kTargetPathSize];
   char temp_path[kTargetPathSize];
   FILE* result = nullptr;
   if (ReduceRuns()) {
-    writer.file = CreateBookBeside(target, file, temp_path);
+    writer.file = CreateReplacementBeside(target, temp_path, kTargetPathSize);
     if (writer.file == nullptr) {
       PrintConsole("ERROR.  unable to create %s: %s\n", target, std::strerror(errno));
     } else if (!WriteBook(&writer, MergeRules{store_percentages, minplay, win_lose_percent})) {
       std::fclose(writer.file);
       std::remove(temp_path);
-    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, file)) {
+    } else if (int error = 0; !FlushStreamToDisk(writer.file, &error) || !ReplaceFile(temp_path, target)) {
       PrintConsole("ERROR.  unable to replace %s\n", target);
       std::fclose(writer.file);
       std::remove(temp_path);

@@ -8,6 +8,37 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The name of the file `path` stands for: the file a symbolic link names,
+// through a chain of links (relative ones read from the link's folder), so
+// that a replacement is written there and the link stays; `path` itself when
+// it is no link. False (errno ELOOP or ENAMETOOLONG) when the chain does not
+// end.
+bool FollowLinks(const char* path, std::string* resolved) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kMaxLinks = 40;
+  std::string name = path;
+  int links = 0;
+  struct stat info {};
+  while (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char text[4096];
+    const ssize_t length = readlink(name.c_str(), text, sizeof text);
+    if (length < 0) break;
+    if (++links > kMaxLinks || length == static_cast<ssize_t>(sizeof text)) {
+      errno = links > kMaxLinks ? ELOOP : ENAMETOOLONG;
+      return false;
+    }
+    const std::string named(text, static_cast<size_t>(length));
+    const size_t slash = name.rfind('/');
+    name = named[0] == '/' || slash == std::string::npos ? named : name.substr(0, slash + 1) + named;
+  }
+  *resolved = name;
+  return true;
+}
+
+}  // namespace
+
 FILE* OpenScratchFile() {
   const char* base = std::getenv("TMPDIR");
   if (base == nullptr || base[0] == '\0') base = "/tmp";
@@ -38,7 +69,10 @@ FILE* CreateFileBeside(const char* target, char* path, int size) {
   return stream;
 }
 
-bool ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool ReplaceFile(const char* from, const char* to) {
+  std::string file;
+  return FollowLinks(to, &file) && std::rename(from, file.c_str()) == 0;
+}
 
 bool IsSpecialFile(const char* path) {
   struct stat info {};
@@ -46,41 +80,17 @@ bool IsSpecialFile(const char* path) {
 }
 
 FILE* CreateReplacementBeside(const char* target, char* path, int size) {
+  std::string file;
+  if (!FollowLinks(target, &file)) return nullptr;
   struct stat info {};
-  const bool exists = stat(target, &info) == 0;
-  if (exists && access(target, W_OK) != 0) {
+  const bool exists = stat(file.c_str(), &info) == 0;
+  if (exists && access(file.c_str(), W_OK) != 0) {
     errno = EACCES;
     return nullptr;
   }
-  FILE* stream = CreateFileBeside(target, path, size);
+  FILE* stream = CreateFileBeside(file.c_str(), path, size);
   if (stream != nullptr && exists) fchmod(fileno(stream), info.st_mode & 07777);
   return stream;
-}
-
-bool FollowLinks(const char* path, char* resolved, int size) {
-  // As many links as the system itself follows before it gives up.
-  constexpr int kMaxLinks = 40;
-  std::string name = path;
-  int links = 0;
-  struct stat info {};
-  while (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char text[4096];
-    const ssize_t length = readlink(name.c_str(), text, sizeof text);
-    if (length < 0) break;
-    if (++links > kMaxLinks || length == static_cast<ssize_t>(sizeof text)) {
-      errno = links > kMaxLinks ? ELOOP : ENAMETOOLONG;
-      return false;
-    }
-    const std::string named(text, static_cast<size_t>(length));
-    const size_t slash = name.rfind('/');
-    name = named[0] == '/' || slash == std::string::npos ? named : name.substr(0, slash + 1) + named;
-  }
-  if (name.size() + 1 > static_cast<size_t>(size)) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  std::memcpy(resolved, name.c_str(), name.size() + 1);
-  return true;
 }
 
 bool IsSameFile(FILE* stream, const char* path) {

@@ -18,24 +18,20 @@ FILE* OpenScratchFile();
 // this user gets; its name goes to `path`. Null when it cannot be created.
 FILE* CreateFileBeside(const char* target, char* path, int size);
 
-// Renames `from` over `to` in one step; false when the system refuses.
+// Renames `from` over `to` in one step; false when the system refuses. When
+// `to` is a symbolic link, the file it names is replaced and the link stays.
 bool ReplaceFile(const char* from, const char* to);
 
 // True when `path` names something that exists and is no plain file (a
 // directory, a device, a pipe): such a target is written in place, if at all.
 bool IsSpecialFile(const char* path);
 
-// As CreateFileBeside, for a file that will replace `target`: when `target`
-// exists it must be writable (else null with errno EACCES, as opening it for
-// writing would fail), and the new file takes its permissions.
+// As CreateFileBeside, for a file that will replace `target` through
+// ReplaceFile: beside the file a symbolic link names, when `target` is one.
+// When that file exists it must be writable (else null with errno EACCES, as
+// opening it for writing would fail), and the new file takes its
+// permissions.
 FILE* CreateReplacementBeside(const char* target, char* path, int size);
-
-// The name of the file `path` stands for: the file a symbolic link names
-// (through a chain of links, relative ones read from the link's folder),
-// so that a replacement is written there and the link stays; `path` itself
-// when it is no link. False (errno ELOOP or ENAMETOOLONG) when the chain
-// does not end or the name does not fit `size`.
-bool FollowLinks(const char* path, char* resolved, int size);
 
 // True when the stream reads the file that `path` names now.
 bool IsSameFile(FILE* stream, const char* path);
