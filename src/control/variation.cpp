@@ -22,8 +22,21 @@
 
 namespace {
 
+// The null move a search can leave in a line is passed as the search passes
+// it: no man moves, the en-passant target goes and the fifty count restarts.
+void PassMove(SearchRecord* record, int ply) {
+  record->saved_hash_key[ply] = record->pos.hash_key;
+  PlyStatus& next = record->ply_status[ply + 1];
+  next = record->ply_status[ply];
+  next.fifty_count = 0;
+  if (next.ep_square != 0) {
+    record->pos.hash_key ^= ep_keys[next.ep_square];
+    next.ep_square = 0;
+  }
+}
+
 constexpr int kLineTextSize = sizeof(SharedRecord::summary_text);
-constexpr int kLastPly = 64;
+constexpr int kLastPly = kSearchPlyLimit;
 constexpr int kHeadWidth = 46;  // line_length minus this is the width of the moves
 // A continuation starts under the first move, in column 37.
 constexpr const char* kContinuation = "                                    ";
@@ -51,35 +64,6 @@ struct LineText {
     length += wanted;
   }
 };
-
-// The null move a search can leave in a line is passed as the search passes
-// it: no man moves, the en-passant target goes and the fifty count restarts.
-void PassMove(SearchRecord* record, int ply) {
-  record->saved_hash_key[ply] = record->pos.hash_key;
-  PlyStatus& next = record->ply_status[ply + 1];
-  next = record->ply_status[ply];
-  next.fifty_count = 0;
-  if (next.ep_square != 0) {
-    record->pos.hash_key ^= ep_keys[next.ep_square];
-    next.ep_square = 0;
-  }
-}
-
-inline void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
-  if (move != 0) {
-    ApplyMove(record, ply, move, wtm);
-  } else {
-    PassMove(record, ply);
-  }
-}
-
-inline void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
-  if (move != 0) {
-    RetractMove(record, ply, move, wtm);
-  } else {
-    record->pos.hash_key = record->saved_hash_key[ply];
-  }
-}
 
 int CountUntakenStrongAlternatives() {
   int count = 0;
@@ -141,6 +125,22 @@ void PrintWrapped(int mask, const char* rest) {
 }
 
 }  // namespace
+
+void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
+  if (move != 0) {
+    ApplyMove(record, ply, move, wtm);
+  } else {
+    PassMove(record, ply);
+  }
+}
+
+void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
+  if (move != 0) {
+    RetractMove(record, ply, move, wtm);
+  } else {
+    record->pos.hash_key = record->saved_hash_key[ply];
+  }
+}
 
 void ShowVariation(SearchRecord* record, int kind, int wtm, int time, int value, PvLine* line) {
   // Whether output may now rise above the noise level, and the strong alternatives.

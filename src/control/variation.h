@@ -6,8 +6,17 @@
 // before the search has passed the noise level.
 #pragma once
 
+#include "records/types.h"
+
 struct SearchRecord;
 struct PvLine;
+
+// Makes a move of a line at `ply` for `wtm`, the null move (0) a search can
+// leave in a line included: it is passed as the search passes it (no man
+// moves, the en-passant target goes, the fifty count restarts).
+// UnmakeLineMove takes either back.
+void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm);
+void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm);
 
 // `record` stands at the root (ply 1) and stands there again afterwards;
 // `kind` KibitzIteration ends an iteration, KibitzNewBest is a new best move within one; `wtm` is the

@@ -18,6 +18,7 @@
 #include "board/san_write.h"
 #include "control/iterate.h"
 #include "control/root_moves.h"
+#include "control/variation.h"
 #include "eval/terms.h"
 #include "game/game_clock.h"
 #include "records/globals.h"

@@ -5,6 +5,7 @@
 
 #include "board/apply.h"
 #include "board/attack_tests.h"
+#include "control/variation.h"
 #include "board/move_candidates.h"
 #include "board/san_write.h"
 #include "records/search_record.h"
@@ -25,19 +26,6 @@ void AppendMoveNumber(int number) {
 bool LineMoveAllowed(SearchRecord* record, int ply, int wtm, Move move) {
   if (move == 0) return !IsSquareAttackedBy(record, record->pos.king_square[wtm], wtm ^ 1);
   return VerifyMoveLegal(record, ply, wtm, move) != 0;
-}
-
-void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
-  if (move != 0) {
-    ApplyMove(record, ply, move, wtm);
-    return;
-  }
-  record->ply_status[ply + 1] = record->ply_status[ply];
-  record->ply_status[ply + 1].ep_square = 0;
-}
-
-void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm) {
-  if (move != 0) RetractMove(record, ply, move, wtm);
 }
 
 const char* FormatVariationText(SearchRecord* record, int wtm, const PvLine& pv) {

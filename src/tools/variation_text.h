@@ -25,12 +25,7 @@ extern std::string variation_text;
 // return. Returns variation_text.
 const char* FormatVariationText(SearchRecord* record, int wtm, const PvLine& pv);
 
-// The steps of writing a line's moves, for the writers of such lines.
-// True when `move` may be made for `wtm` at `ply`: a legal move, or the null
-// move (0) by a side that is not in check.
+// True when `move` may be made for `wtm` at `ply` by the writers of a line
+// (with MakeLineMove of control/variation.h): a legal move, or the null move
+// (0) by a side that is not in check.
 bool LineMoveAllowed(SearchRecord* record, int ply, int wtm, Move move);
-// Makes `move` at `ply`; the null move leaves the men where they stand and
-// carries the ply's status on, without its en-passant chance.
-void MakeLineMove(SearchRecord* record, int ply, Move move, int wtm);
-// Takes back what MakeLineMove made, in the reverse order.
-void UnmakeLineMove(SearchRecord* record, int ply, Move move, int wtm);
