@@ -12,8 +12,6 @@
 #include "base/output.h"
 #include "base/text_forms.h"
 #include "board/fen.h"
-#include "board/fen_write.h"
-#include "board/move_candidates.h"
 #include "board/san_read.h"
 #include "board/san_write.h"
 #include "control/iterate.h"
@@ -21,6 +19,7 @@
 #include "control/variation.h"
 #include "eval/terms.h"
 #include "game/game_clock.h"
+#include "platform/files.h"
 #include "records/globals.h"
 #include "records/search_record.h"
 #include "records/shared.h"
@@ -671,22 +670,13 @@ void RunAnnotation(AnnotationRun& run) {
   shared->thinking = 0;
 }
 
-// A directory opens for reading on some systems, yet gives no bytes.
-bool CanBeRead(FILE* file) {
-  const int first = std::fgetc(file);
-  if (first == EOF) return std::ferror(file) == 0;
-  std::ungetc(first, file);
-  return true;
-}
-
 }  // namespace
 
 void AnnotateGame() {
   AnnotateArgs args;
   if (!ReadArguments(command_line, &args)) return;
-  FILE* in = std::fopen(args.input_path.c_str(), "r");
-  if (in == nullptr || !CanBeRead(in)) {
-    if (in != nullptr) std::fclose(in);
+  FILE* in = OpenTextFileForReading(args.input_path.c_str());
+  if (in == nullptr) {
     PrintMasked(PRINT_ALWAYS, "unable to open %s for input\n", args.input_path.c_str());
     return;
   }
