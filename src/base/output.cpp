@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/numa.h"
 #include "platform/terminal.h"
 #include "records/globals.h"
 #include "records/shared.h"
@@ -124,3 +125,7 @@ void PrintConsole(const char* format, ...) {
 }
 
 void FlushConsole() { std::fflush(stdout); }
+
+void RoutePlatformMessages() {
+  SetNumaReportWriter([](const char* text) { PrintConsole("%s", text); });
+}

@@ -39,6 +39,9 @@ void ReportWriteFailure(const char* name, int error);
 // at once.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void FlushConsole();
+// Sends the platform layer's own messages (the NUMA layout it reports) the
+// same way; once at start-up, before anything allocates.
+void RoutePlatformMessages();
 
 // Both switches return an empty text, so a call can sit in a "%s" argument.
 const char* ConsoleHighlightColors();

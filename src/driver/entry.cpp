@@ -97,6 +97,7 @@ void RunProgram(int argc, char** argv) {
   IgnoreBrokenPipeSignal();
   InstallTerminationHandlers();
   const char* book_variable = std::getenv("TOLVAR_BOOK_PATH");
+  RoutePlatformMessages();
   CreateSharedRecord();
   TakePathVariable("TOLVAR_BOOK_PATH", book_variable, bookpath);
   TakePathVariable("TOLVAR_LOG_PATH", std::getenv("TOLVAR_LOG_PATH"), logpath);

@@ -58,6 +58,7 @@ void StartupInitialize() {
 }
 
 void StartupWithoutFiles() {
+  RoutePlatformMessages();
   CreateSharedRecord();
   CreateRootRecord();
   BuildStartupTables();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,24 @@ std::atomic<uint32_t> next_node{0};
 
 std::string node_root = kSystemNodeRoot;
 int forced_ideal_cpu = -1;
+
+// Set once at start-up, before the layout is first looked for.
+NumaReportWriter report_writer = nullptr;
+
+// One message of the layout, through the writer the program installed (the
+// C library's until then).
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (report_writer != nullptr) {
+    report_writer(text);
+  } else {
+    std::fputs(text, stdout);
+  }
+}
 
 void TakeNumaLock() {
   while (numa_lock.exchange(1, std::memory_order_acquire) != 0) {
@@ -85,11 +104,11 @@ void ReadNodeProcessors(const std::string& root, uint32_t node, CpuSet* set) {
 // Node 0 is made the node of the processor the main thread runs on.
 void PutCallerOnNodeZero() {
   const int ideal = forced_ideal_cpu >= 0 ? forced_ideal_cpu : CurrentProcessor();
-  std::printf("Current ideal CPU is %u\n", static_cast<unsigned>(ideal));
+  Report("Current ideal CPU is %u\n", static_cast<unsigned>(ideal));
   if (ideal < 0 || CpuSetHas(node_mask[0], ideal)) return;
   for (uint32_t j = 1; j <= highest_node; ++j) {
     if (CpuSetHas(node_mask[j], ideal)) {
-      std::printf("Exchanging nodes 0 and %u\n", j);
+      Report("Exchanging nodes 0 and %u\n", j);
       const CpuSet first = node_mask[0];
       node_mask[0] = node_mask[j];
       node_mask[j] = first;
@@ -99,24 +118,24 @@ void PutCallerOnNodeZero() {
 }
 
 void DiscoverLayout() {
-  std::printf("\nInitializing multiple threads.\n");
+  Report("\nInitializing multiple threads.\n");
   const long highest = HighestNodeNumber(node_root);
   if (highest <= 0) {
-    std::printf("System is SMP, not NUMA.\n");
+    Report("System is SMP, not NUMA.\n");
     return;
   }
   numa_enabled = true;
   highest_node = highest > kMaxNumaNodes - 1 ? kMaxNumaNodes - 1 : static_cast<uint32_t>(highest);
-  std::printf("System is NUMA. %u nodes reported by the system\n", highest_node + 1);
+  Report("System is NUMA. %u nodes reported by the system\n", highest_node + 1);
   for (uint32_t n = 0; n <= highest_node; ++n) {
     ReadNodeProcessors(node_root, n, &node_mask[n]);
-    std::printf("Node %u CPUs: ", n);
+    Report("Node %u CPUs: ", n);
     // A node without processors cannot hold a thread: placement is given up.
     if (CpuSetEmpty(node_mask[n])) numa_enabled = false;
     for (int cpu = 0; cpu < kMaxProcessors; ++cpu) {
-      if (CpuSetHas(node_mask[n], cpu)) std::printf("%d ", cpu);
+      if (CpuSetHas(node_mask[n], cpu)) Report("%d ", cpu);
     }
-    std::printf("\n");
+    Report("\n");
   }
   PutCallerOnNodeZero();
 }
@@ -128,6 +147,8 @@ void DiscoverLayout() {
 }
 
 }  // namespace
+
+void SetNumaReportWriter(NumaReportWriter writer) { report_writer = writer; }
 
 void InitNumaTopology() {
   if (numa_initialized.load(std::memory_order_acquire)) return;
@@ -164,7 +185,7 @@ bool LaunchThreadOnNode(ThreadEntry entry, int argument, ThreadHandle* handle) {
   uint32_t node = next_node.load(std::memory_order_relaxed) + 1;
   if (node > highest_node) node = 0;
   next_node.store(node, std::memory_order_relaxed);
-  std::printf("Starting thread on node %u CPU mask %" PRId64 "\n", node,
+  Report("Starting thread on node %u CPU mask %" PRId64 "\n", node,
               static_cast<int64_t>(node_mask[node].words[0]));
   std::fflush(stdout);
   const bool started = StartThread(entry, argument, &node_mask[node], handle);

@@ -3,7 +3,7 @@
 // start of a thread on the next node in round-robin order. Without several
 // nodes (or with a node that lists no processor) nothing is placed and
 // memory and threads come plainly from the system. Messages go straight to
-// standard output.
+// standard output, through the writer the program installs.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,12 @@
 #include "platform/threads.h"
 
 constexpr int kMaxNumaNodes = 256;
+
+// The routine the layout's messages go through: it writes a text straight to
+// standard output, as the program's own console lines go. Installed once at
+// start-up, before anything allocates; until then the C library writes them.
+using NumaReportWriter = void (*)(const char* text);
+void SetNumaReportWriter(NumaReportWriter writer);
 
 // Discovers the layout on the first call (later calls return at once) and
 // prints what it found. Safe to call from several threads at once.
